@@ -1,0 +1,35 @@
+// Program start: the title, the toolkit, the login form as main form, and
+// the message loop until the application terminates.
+
+#include <QApplication>
+
+#include "app/Settings.h"
+#include "app/Unit1.h"
+#include "toolkit/Application.h"
+#include "toolkit/Regional.h"
+
+namespace {
+// --regional=tr (or TERMINAL_REGIONAL=tr) runs with the Turkish formats
+// whatever the machine's locale; otherwise the system locale decides.
+tk::RegionalSettings chooseRegional(const QStringList& args) {
+    QString choice = qEnvironmentVariable("TERMINAL_REGIONAL");
+    for (const QString& a : args)
+        if (a.startsWith(QLatin1String("--regional=")))
+            choice = a.mid(11);
+    if (choice.compare(QLatin1String("tr"), Qt::CaseInsensitive) == 0)
+        return tk::RegionalSettings::turkish();
+    return tk::RegionalSettings::fromSystem();
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    tk::Application::setTitle(QStringLiteral("Tezmol WinCE App"));
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("store-terminal"));
+    tk::setRegional(chooseRegional(application.arguments()));
+    app::setSettingsDir(app::settingsDirFromArguments(application.arguments()));
+
+    TForm1 form;
+    form.show();
+    return application.exec();
+}

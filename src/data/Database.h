@@ -1,0 +1,356 @@
+#pragma once
+
+// The data layer: one connection, its one transaction, and query objects that
+// screens own. It speaks to Firebird through the client library's object
+// interface and knows nothing of widgets; data-aware controls follow a query
+// through QueryObserver.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "toolkit/Errors.h"
+
+namespace data {
+
+// A failure reported by the server or the client library; the text is the
+// server's message (status vector formatted by the client library).
+class DatabaseError : public tk::AppError {
+public:
+    explicit DatabaseError(const QString& message, int sqlCode = 0, long gdsCode = 0)
+        : tk::AppError(message), sqlCode_(sqlCode), gdsCode_(gdsCode) {}
+    int sqlCode() const noexcept { return sqlCode_; }
+    long gdsCode() const noexcept { return gdsCode_; }
+
+private:
+    int sqlCode_;
+    long gdsCode_;
+};
+
+// Round trips to the server, counted by kind so that benchmarks can report
+// them. A fetch is one packet of rows, however many rows it brings.
+struct RoundTrips {
+    std::uint64_t attach = 0;
+    std::uint64_t prepare = 0;
+    std::uint64_t execute = 0;
+    std::uint64_t fetch = 0;
+    std::uint64_t commit = 0;
+    std::uint64_t detach = 0;
+    std::uint64_t total() const { return attach + prepare + execute + fetch + commit + detach; }
+};
+
+class Connection;
+class Query;
+
+enum class FieldType { Integer, Float, Text, Date, Time, Timestamp, Boolean, Blob };
+
+// One result column of a query, bound to the query's current row.
+class Field {
+public:
+    const QString& fieldName() const { return name_; }
+    FieldType dataType() const { return type_; }
+    int size() const { return size_; } // characters for text columns
+    int scale() const { return scale_; }
+
+    bool isNull() const;
+    QVariant value() const;            // null QVariant for null
+    void setValue(const QVariant& v);  // stored as is after coercion to the column's type
+    void clear();                      // make null
+
+    // Null reads as "" / 0 / 0.0 / null date.
+    QString asString() const;
+    qint64 asInteger() const;
+    double asFloat() const;
+    double asCurrency() const;         // rounded to 4 decimals, halves to even
+    QDate asDate() const;
+
+    // Writing needs the query in editing or inserting state. A text written
+    // into a numeric or date column converts with the device's regional
+    // settings; an empty text makes it null; a text that does not convert
+    // raises tk::ConversionError ("\"%s\" is not a valid integer" / "... float")
+    // and the field keeps its value.
+    void setAsString(const QString& text);
+    void setAsInteger(qint64 v);
+    void setAsFloat(double v);
+    void setAsDate(const QDate& v);
+
+private:
+    friend class Query;
+    Field(Query* q, int index, QString name, FieldType type, int size, int scale)
+        : query_(q), index_(index), name_(std::move(name)), type_(type), size_(size), scale_(scale) {}
+    Query* query_;
+    int index_;
+    QString name_;
+    FieldType type_;
+    int size_;
+    int scale_;
+};
+
+// A bound value of a select or statement, written in the SQL text as :NAME.
+class Param {
+public:
+    const QString& name() const { return name_; }
+    void setValue(const QVariant& v) { value_ = v; }
+    void setAsString(const QString& v) { value_ = v; }
+    void setAsInteger(qint64 v) { value_ = v; }
+    void setAsFloat(double v) { value_ = v; }
+    void setAsDate(const QDate& v) { value_ = v; }
+    void clear() { value_ = QVariant(); }
+    const QVariant& value() const { return value_; }
+
+private:
+    friend class Query;
+    explicit Param(QString n) : name_(std::move(n)) {}
+    QString name_;
+    QVariant value_;
+};
+
+// What data-aware controls (grids, data labels) listen to. The data layer
+// calls these; it never calls a widget itself.
+class QueryObserver {
+public:
+    virtual ~QueryObserver() = default;
+    virtual void queryOpened(Query&) {}
+    virtual void queryClosed(Query&) {}
+    // Rows were fetched, inserted or deleted, or the result was replaced.
+    virtual void rowsChanged(Query&) {}
+    // A value of row `row` changed (edit, post, apply).
+    virtual void rowDataChanged(Query&, int /*row*/) {}
+    virtual void currentRowChanged(Query&, int /*row*/) {}
+    virtual void stateChanged(Query&) {}
+    // Controls were enabled again after DisableControls: show everything anew.
+    virtual void controlsEnabled(Query&) {}
+};
+
+// The connection's one transaction. It starts by itself when a query opens or
+// a statement runs.
+class Transaction {
+public:
+    bool inTransaction() const;
+    // Make the sent changes permanent and end the transaction; open queries
+    // of the connection are closed (their close events run).
+    void commit();
+    // Make the sent changes permanent; the transaction and its open cursors
+    // stay as they are.
+    void commitRetaining();
+    // Undo everything sent since the transaction started, and end it; open
+    // queries are closed. The screens never call it; the data layer's users
+    // that need all-or-nothing work do.
+    void rollback();
+    // Start now if not active (normally implicit).
+    void start();
+
+private:
+    friend class Connection;
+    explicit Transaction(Connection& c) : conn_(c) {}
+    Connection& conn_;
+};
+
+struct ConnectionSettings {
+    QString hostName;      // empty: open the file with the embedded engine
+    QString databaseName;  // path of the database file (on the server)
+    QString userName = QStringLiteral("sysdba");
+    QString password;      // never logged or shown
+    QString charSet = QStringLiteral("UTF8");
+};
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void setHostName(const QString& host);
+    const QString& hostName() const;
+    void setDatabaseName(const QString& path);
+    const QString& databaseName() const;
+    void setUserName(const QString& user);
+    void setPassword(const QString& password);
+    ConnectionSettings settings() const;
+    // The attach string: "path" with no host, "host:path" otherwise.
+    QString connectString() const;
+
+    // Attach. Raises DatabaseError on failure. Does nothing when connected.
+    void connect();
+    // Close every open query of every owner (their close events run; a close
+    // event that disconnects again finds the connection going down and does
+    // nothing), commit the transaction, detach. Does nothing when not connected.
+    void disconnect();
+    bool connected() const;
+
+    Transaction& transaction();
+
+    // Run a statement that returns no rows, with bound values, on the
+    // transaction. For the data layer's own users (tests, tools, closing
+    // steps); screens use queries.
+    void executeImmediate(const QString& sql, const std::vector<QVariant>& values = {});
+
+    std::function<void()> afterConnect;
+
+    const RoundTrips& roundTrips() const;
+    void resetRoundTrips();
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    friend class Query;
+    friend class Transaction;
+    std::unique_ptr<Impl> impl_;
+    Transaction transaction_;
+};
+
+enum class QueryState { Inactive, Browse, Edit, Insert };
+enum class UpdateMode { WhereAll, WhereChanged, WhereKeyOnly };
+
+class Query {
+public:
+    Query(Connection& connection, QString name = {});
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    const QString& name() const { return name_; }
+    Connection& connection() { return conn_; }
+
+    // --- statement text -------------------------------------------------
+    // Lines joined with line breaks at the next Open. Changing the text of an
+    // open query does not close it: its rows stay readable until Close.
+    const QStringList& sql() const { return sql_; }
+    void setSql(const QString& text);
+    void setSql(const QStringList& lines);
+    void clearSql();
+    void addSql(const QString& line);
+    QString sqlText() const { return sql_.join(QLatin1Char('\n')); }
+
+    // Values for :NAME placeholders of the select (or executed statement).
+    // Names match without regard to case; the list follows the text.
+    Param& paramByName(const QString& name);
+    const std::vector<Param>& params() const { return params_; }
+
+    // Statements for cached updates: :COLUMN is the row's current value,
+    // :OLD_COLUMN the value read from the server. Left empty, they are
+    // generated from the select's table and `updateMode`.
+    QString insertSql, updateSql, deleteSql;
+    UpdateMode updateMode = UpdateMode::WhereAll;
+    // The column the database fills for a row inserted without it. After
+    // apply updates an inserted row carries the value the database gave it.
+    // Empty: the primary key of the select's table, looked up when needed.
+    QString keyField;
+
+    bool readOnly = false;
+    int packetSize = 10;
+
+    // --- events ----------------------------------------------------------
+    std::function<void()> beforeOpen, afterOpen, beforeClose, afterClose,
+        afterInsert, afterPost, afterScroll;
+
+    // --- lifecycle -------------------------------------------------------
+    void open();           // connects when needed; fetches the first packet
+    void close();          // discards rows and unsent changes; no-op if closed
+    bool active() const { return state_ != QueryState::Inactive; }
+    QueryState state() const { return state_; }
+    void execSql();        // run the text without fetching rows
+    void refresh();        // run the select again; keep the current row's position
+
+    // --- navigation ------------------------------------------------------
+    int recordCount() const { return recordCount_; }  // fetched so far; kept after close
+    int recNo() const { return current_; }            // 0-based current row, -1 when empty
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool isEmpty() const { return rows_.empty(); }
+    void first();
+    void next();
+    void prior();
+    void last();            // fetches every row
+    void moveTo(int row);   // 0-based; fetches packets as needed
+    bool allFetched() const { return cursorDone_; }
+    // Fetch one more packet if any; true when rows came.
+    bool fetchPacket();
+
+    // --- fields ----------------------------------------------------------
+    int fieldCount() const { return static_cast<int>(fields_.size()); }
+    Field& field(int i) { return *fields_.at(static_cast<size_t>(i)); }
+    Field& fieldByName(const QString& name);   // "Field not found : \"%s\""
+    Field* findField(const QString& name);
+    // Value of column `col` of fetched row `row` (for grids).
+    QVariant rowValue(int row, int col) const;
+    QString rowText(int row, int col) const;
+
+    // --- editing (cached updates) ---------------------------------------
+    void edit();
+    void insert();          // a new row before the current one
+    void append();          // a new row after the last one
+    void post();            // keep the row in the change list; nothing is sent
+    void cancel();          // drop the edit or insert in progress
+    void deleteRow();       // remove the current row, remember the deletion
+    bool updatesPending() const;
+    // Post what is being edited, then send the change list in order; on
+    // success the list is emptied. Rows inserted without their key carry the
+    // key the database gave them afterwards.
+    void applyUpdates();
+    void cancelUpdates();
+
+    // --- data-aware controls --------------------------------------------
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return disableCount_ > 0; }
+    void addObserver(QueryObserver* o);
+    void removeObserver(QueryObserver* o);
+
+    struct Impl;
+
+private:
+    friend class Field;
+    friend class Connection;
+    friend class Transaction;
+
+    struct Row {
+        std::vector<QVariant> values;
+        std::vector<QVariant> original;   // as read from the server
+        enum class Status { Unchanged, Modified, Inserted } status = Status::Unchanged;
+        std::uint64_t changeOrder = 0;    // order of the first change, for apply
+    };
+    struct Deleted {
+        std::vector<QVariant> original;
+        std::uint64_t changeOrder = 0;
+    };
+
+    void ensureWritable(const char* op) const;
+    void setCurrent(int row, bool scrollEvent = true);
+    void notify(const std::function<void(QueryObserver&)>& f);
+    void closeFromConnection();   // close as part of a disconnect or commit
+    void rebuildParams();
+
+    Connection& conn_;
+    QString name_;
+    QStringList sql_;
+    std::vector<Param> params_;
+    std::vector<std::unique_ptr<Field>> fields_;
+    std::vector<Row> rows_;
+    std::vector<Deleted> deleted_;
+    Row editBuffer_;              // the row being edited or inserted
+    int editRow_ = -1;            // index in rows_ of the row in edit/insert
+    QueryState state_ = QueryState::Inactive;
+    int current_ = -1;
+    int recordCount_ = 0;
+    bool eof_ = true;
+    bool bof_ = true;
+    bool cursorDone_ = true;
+    int disableCount_ = 0;
+    bool scrollPending_ = false;
+    std::uint64_t changeCounter_ = 0;
+    std::vector<QueryObserver*> observers_;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace data

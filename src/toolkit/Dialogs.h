@@ -1,0 +1,41 @@
+#pragma once
+
+// The one seam every message box goes through, and the guard every event
+// handler runs in. Tests install their own DialogSeam to answer and record.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace tk {
+
+class DialogSeam {
+public:
+    virtual ~DialogSeam() = default;
+    // The simple message box with one OK button.
+    virtual void message(QWidget* parent, const QString& text) = 0;
+    // The Yes/No question box; true for Yes.
+    virtual bool question(QWidget* parent, const QString& text) = 0;
+    // The application's standard error box.
+    virtual void error(QWidget* parent, const QString& text) = 0;
+};
+
+// Installs `seam` (not owned); nullptr restores the real message boxes.
+void setDialogSeam(DialogSeam* seam);
+DialogSeam& dialogs();
+
+void showMessage(const QString& text);
+bool askYesNo(const QString& text);
+void showError(const QString& text);
+
+// Runs an event handler. A database, conversion or file error (tk::AppError)
+// ends the handler where it happened and its text goes to the error box; the
+// program goes on. Any other std::exception is reported the same way rather
+// than taking the terminal down in the middle of a sale.
+void runGuarded(const std::function<void()>& handler);
+
+// Short audible signal for a refused key.
+void beep();
+
+} // namespace tk

@@ -1,0 +1,50 @@
+#pragma once
+
+// Fresh store databases for tests, built from the project's own db/ scripts.
+// A template is built once per test program with isql-fb and copied for each
+// database a test asks for, so every test starts from the same rows.
+
+#include <QString>
+
+#include "data/Database.h"
+
+namespace testsupport {
+
+class TestDb {
+public:
+    enum class Content { SchemaOnly, Demo };
+    // A new database file in a temporary folder removed with the object.
+    explicit TestDb(Content content = Content::SchemaOnly);
+    ~TestDb();
+    TestDb(const TestDb&) = delete;
+    TestDb& operator=(const TestDb&) = delete;
+
+    const QString& path() const { return path_; }
+    const QString& folder() const { return folder_; }
+
+    // Points `conn` at this database: the embedded engine, or the loopback
+    // server when `viaServer` (requires serverAvailable()).
+    void configure(data::Connection& conn, bool viaServer = false) const;
+
+    // Runs statements on an attachment of its own and commits (setup and
+    // checks that must not share the screen's transaction).
+    void exec(const QString& sql, const std::vector<QVariant>& values = {}) const;
+    // First column of the first row as text ("" when no row), on its own attachment.
+    QString scalar(const QString& sql, const std::vector<QVariant>& values = {}) const;
+
+    // The database user the tests attach as, and its password (the same
+    // defaults the terminal uses).
+    static QString user();
+    static QString password();
+
+    // The Firebird server that the test command starts on 127.0.0.1, as
+    // "host/port" (env TERMINAL_TEST_SERVER); empty when none was started.
+    static QString serverAddress();
+    static bool serverAvailable() { return !serverAddress().isEmpty(); }
+
+private:
+    QString folder_;
+    QString path_;
+};
+
+} // namespace testsupport

@@ -1,0 +1,15 @@
+// Shared main of the test programs: an offscreen Qt application with the
+// Turkish regional settings the terminal runs with in the store.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "toolkit/Regional.h"
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    tk::setRegional(tk::RegionalSettings::turkish());
+    return RUN_ALL_TESTS();
+}
