@@ -1,0 +1,69 @@
+#include "toolkit/Dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "toolkit/Application.h"
+#include "toolkit/Errors.h"
+
+namespace tk {
+
+namespace {
+
+// The boxes the terminal shows when no test has put itself in between.
+class MessageBoxes : public DialogSeam {
+public:
+    void message(QWidget* parent, const QString& text) override {
+        show(parent, QMessageBox::NoIcon, text, QMessageBox::Ok);
+    }
+    bool question(QWidget* parent, const QString& text) override {
+        return show(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    }
+    void error(QWidget* parent, const QString& text) override {
+        show(parent, QMessageBox::Critical, text, QMessageBox::Ok);
+    }
+
+private:
+    static int show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                    QMessageBox::StandardButtons buttons) {
+        QMessageBox box(icon, Application::title(), text, buttons, parent);
+        return box.exec();
+    }
+};
+
+DialogSeam* installed = nullptr;
+
+QWidget* topWindow() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+void setDialogSeam(DialogSeam* seam) { installed = seam; }
+
+DialogSeam& dialogs() {
+    static MessageBoxes real;
+    return installed ? *installed : real;
+}
+
+void showMessage(const QString& text) { dialogs().message(topWindow(), text); }
+bool askYesNo(const QString& text) { return dialogs().question(topWindow(), text); }
+void showError(const QString& text) { dialogs().error(topWindow(), text); }
+
+void runGuarded(const std::function<void()>& handler) {
+    if (!handler)
+        return;
+    try {
+        handler();
+    } catch (const AppError& e) {
+        showError(e.message());
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+}
+
+void beep() { QApplication::beep(); }
+
+} // namespace tk
