@@ -1,6 +1,7 @@
 #include "app/Screens.h"
 
 #include "toolkit/Dialogs.h"
+#include "toolkit/Widgets.h"
 
 namespace app {
 
@@ -8,13 +9,19 @@ void openScreen(Screen screen, QWidget* owner) {
     (void)owner;
     switch (screen) {
     case Screen::CurrentAccounts:
+        break;
     case Screen::ProductCard:
+        break;
     case Screen::ProductQuery:
+        break;
     case Screen::StockCount:
+        break;
     case Screen::Purchases:
+        break;
     case Screen::Sales:
         break;
     }
+    // Screens not in this build yet.
     tk::showMessage(QStringLiteral("Bu ekran bu sürümde henüz yok."));
 }
 
