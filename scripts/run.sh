@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Runs the terminal. On a fresh machine it installs what the build needs,
+# builds, and - when no settings folder is configured - creates a demo store
+# database and a demo settings folder under ./demo (never overwriting them)
+# and starts on those with the embedded engine.
+#
+#   scripts/run.sh                 the demo store, or the configured settings
+#   scripts/run.sh --vnc           no display here: serve the screen over VNC
+#   scripts/run.sh --settings DIR  another settings folder
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+vnc=0
+args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --vnc) vnc=1 ;;
+    *) args+=("$1") ;;
+  esac
+  shift
+done
+
+bash scripts/install-deps.sh
+build=${TERMINAL_BUILD_DIR:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target terminal -j2
+
+configured=0
+for a in "${args[@]+"${args[@]}"}"; do
+  case "$a" in --settings|--settings=*) configured=1 ;; esac
+done
+[ -n "${TERMINAL_SETTINGS_DIR:-}" ] && configured=1
+user_config="${XDG_CONFIG_HOME:-$HOME/.config}/store-terminal"
+[ -f "$user_config/server.txt" ] && configured=1
+
+if [ "$configured" = 0 ]; then
+  demo="$root/demo"
+  mkdir -p "$demo/settings"
+  if [ ! -f "$demo/store.fdb" ]; then
+    echo "Creating the demo store database: $demo/store.fdb"
+    tmp=$(mktemp)
+    {
+      echo "create database '$demo/store.fdb' user 'SYSDBA' default character set UTF8;"
+      cat db/schema.sql db/demo.sql
+    } >"$tmp"
+    isql-fb -q -b -i "$tmp" || { rm -f "$tmp" "$demo/store.fdb"; exit 1; }
+    rm -f "$tmp"
+  fi
+  if [ ! -f "$demo/settings/server.txt" ]; then
+    # Host empty: the embedded engine opens the file itself, no server needed.
+    printf '\r\nADMIN\r\n1234\r\n%s\r\n%s\r\n' "$demo/store.fdb" "$demo/slip.txt" \
+      >"$demo/settings/server.txt"
+    cp "$demo/settings/server.txt" "$demo/settings/uzak.txt"
+  fi
+  [ -f "$demo/settings/firma.txt" ] || printf 'DEMO MARKET\r\nÇarşı Cad. No:1 Merkez\r\nTel: 0212 000 00 00\r\n' \
+    >"$demo/settings/firma.txt"
+  export TERMINAL_SETTINGS_DIR="$demo/settings"
+  export TERMINAL_REGIONAL=${TERMINAL_REGIONAL:-tr}
+  echo "Demo store: settings in $TERMINAL_SETTINGS_DIR; log in as ADMIN / 1234."
+fi
+
+if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  if [ "$vnc" = 1 ]; then
+    port=${TERMINAL_VNC_PORT:-5900}
+    echo "No display here: serving the terminal over VNC on port $port (size 240x320)."
+    echo "The VNC screen has no password: reach it through an SSH tunnel, not an open network."
+    export QT_QPA_PLATFORM="vnc:size=240x320:port=$port"
+  else
+    echo "No display is available (DISPLAY and WAYLAND_DISPLAY are empty)." >&2
+    echo "Run 'scripts/run.sh --vnc' to watch the terminal from a VNC viewer, or start it under a display." >&2
+    exit 2
+  fi
+fi
+
+exec "$build/src/terminal" "${args[@]+"${args[@]}"}"
