@@ -44,7 +44,7 @@ if [ "$configured" = 0 ]; then
       echo "create database '$demo/store.fdb' user 'SYSDBA' default character set UTF8;"
       cat db/schema.sql db/demo.sql
     } >"$tmp"
-    isql-fb -q -b -i "$tmp" || { rm -f "$tmp" "$demo/store.fdb"; exit 1; }
+    isql-fb -q -b -ch UTF8 -i "$tmp" || { rm -f "$tmp" "$demo/store.fdb"; exit 1; }
     rm -f "$tmp"
   fi
   if [ ! -f "$demo/settings/server.txt" ]; then
