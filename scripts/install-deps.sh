@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs from Debian's packages everything needed to build the terminal and
+# run its tests (compiler, Qt, Firebird client, embedded engine, server and
+# isql, libsodium, GoogleTest, an X server for screenshots). Does nothing when
+# all of it is already there, so the test command can call it every time.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config
+  qt6-base-dev libgl-dev
+  firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
+  libsodium-dev
+  libgtest-dev googletest
+  xvfb xauth fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == installed ]] || missing+=("$p")
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+if [[ $(id -u) -ne 0 ]]; then
+  sudo=sudo
+else
+  sudo=
+fi
+
+# The Firebird server package would start the system-wide server; the tests
+# use an embedded engine and a private server of their own, so keep package
+# scripts from starting services while we install (unless the machine
+# already has a policy of its own).
+policy=/usr/sbin/policy-rc.d
+own_policy=0
+if [[ ! -e $policy ]]; then
+  printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+  $sudo chmod 755 "$policy"
+  own_policy=1
+fi
+cleanup() { if ((own_policy)); then $sudo rm -f "$policy"; fi; }
+trap cleanup EXIT
+
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
+$sudo env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null

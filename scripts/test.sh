@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The whole test suite, from a fresh machine to a verdict:
+#   1. install what the build and the tests need (Debian packages);
+#   2. start a private Firebird server on 127.0.0.1 for the tests that go
+#      over the network client (stopped again on exit);
+#   3. build in build/ (RelWithDebInfo) and run every test;
+#   4. build in build-asan/ with address and undefined-behaviour sanitizers
+#      and run every test again (skip with TERMINAL_SKIP_SANITIZE=1).
+# Exits non-zero when anything fails. Knobs: TERMINAL_TEST_PORT (server
+# port, default 30550), TERMINAL_CTEST_JOBS (tests run at once, default 2),
+# TERMINAL_BUILD_JOBS (default 2).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+build_jobs=${TERMINAL_BUILD_JOBS:-2}
+test_jobs=${TERMINAL_CTEST_JOBS:-2}
+port=${TERMINAL_TEST_PORT:-30550}
+export TERMINAL_TEST_PORT=$port
+
+bash scripts/install-deps.sh
+
+server_dir=$(mktemp -d "${TMPDIR:-/tmp}/terminal-test-server.XXXXXX")
+cleanup() {
+  bash "$root/scripts/test-server.sh" stop "$server_dir" || true
+  rm -rf "$server_dir"
+}
+trap cleanup EXIT
+bash scripts/test-server.sh start "$server_dir"
+
+export TERMINAL_TEST_SERVER=127.0.0.1/$port
+export QT_QPA_PLATFORM=offscreen
+
+suite() {
+  local dir=$1
+  shift
+  echo "=== $dir: configure and build"
+  cmake -S . -B "$dir" "$@"
+  cmake --build "$dir" -j"$build_jobs"
+  echo "=== $dir: tests"
+  ctest --test-dir "$dir" --output-on-failure -j"$test_jobs"
+}
+
+suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+if [[ ${TERMINAL_SKIP_SANITIZE:-0} != 1 ]]; then
+  # Qt and the Firebird client keep process-lifetime allocations that the
+  # leak checker would report at exit; memory errors and undefined
+  # behaviour still fail the run.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  suite build-asan -DCMAKE_BUILD_TYPE=Debug -DTERMINAL_SANITIZE=ON
+fi
+
+echo "=== all tests passed"
