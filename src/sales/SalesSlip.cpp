@@ -1,0 +1,184 @@
+#include "sales/SalesSlip.h"
+
+#include <QFile>
+
+#include <limits>
+
+#include "app/Settings.h"
+#include "sales/SlipLayout.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Errors.h"
+#include "toolkit/Regional.h"
+
+namespace sales {
+
+namespace {
+
+// A printer file of nothing but line breaks names no printer.
+bool namesPrinter(const QStringList& printerSettings) {
+    for (const QString& line : printerSettings)
+        if (!line.isEmpty())
+            return true;
+    return false;
+}
+
+// The header keeps the customer id as text, `cari` as an integer. A sale
+// started without a customer has an empty id, which the server would refuse
+// to compare with an integer column; such an id, or any that is not a whole
+// number, is sent as null and matches no account.
+QVariant customerKey(const QString& customerId) {
+    bool ok = false;
+    const qint64 id = customerId.trimmed().toLongLong(&ok);
+    if (!ok || id < std::numeric_limits<qint32>::min() || id > std::numeric_limits<qint32>::max())
+        return {};
+    return id;
+}
+
+void bind(data::Param& param, const QVariant& value) {
+    if (value.isNull())
+        param.clear();
+    else
+        param.setValue(value);
+}
+
+void writeSlipFile(const QString& slipPath, const QList<QByteArray>& lines) {
+    QFile file(slipPath.left(255));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw tk::FileError(QStringLiteral("Fiş yazılamadı: %1\n\r%2").arg(slipPath, file.errorString()));
+    // Record by record, so that a port that fails half way keeps what it took.
+    for (const QByteArray& line : lines) {
+        const QByteArray record = slipFileBytes({line});
+        if (file.write(record) != record.size() || !file.flush())
+            throw tk::FileError(QStringLiteral("Fiş yazılamadı: %1\n\r%2").arg(slipPath, file.errorString()));
+    }
+    file.close();
+}
+
+} // namespace
+
+QStringList loadSlipSettings(const QString& bareName) {
+    try {
+        return app::readSettingsLines(bareName);
+    } catch (const tk::FileError& e) {
+        tk::showError(e.message());
+        return {};
+    }
+}
+
+SalesSlip::SalesSlip(data::Connection& connection)
+    : conn_(connection), ckhes_(connection, QStringLiteral("ckhes")), ibp_(connection, QStringLiteral("ibp")) {
+    ckhes_.packetSize = 100;
+
+    ibp_.packetSize = 100;
+    ibp_.setSql(QStringLiteral("select * from PRNTR"));
+    ibp_.insertSql = QStringLiteral(
+        "insert into PRNTR (PRNFATNO, PRNID, PRNUSER, PRNYAZNO) values (:PRNFATNO, :PRNID, :PRNUSER, :PRNYAZNO)");
+    ibp_.updateSql = QStringLiteral(
+        "update PRNTR set PRNFATNO = :PRNFATNO, PRNID = :PRNID, PRNUSER = :PRNUSER, PRNYAZNO = :PRNYAZNO "
+        "where PRNID = :OLD_PRNID");
+    ibp_.deleteSql = QStringLiteral("delete from PRNTR where PRNID = :OLD_PRNID");
+}
+
+QString SalesSlip::printedText(const QString& slipPath) {
+    return QStringLiteral("Satış Yazdırıldı..:") + slipPath;
+}
+
+SlipOutcome SalesSlip::print(const SlipInput& input, data::Query& lines, data::Query& customer) {
+    if (namesPrinter(input.printerSettings)) {
+        writeRequest(input);
+        return SlipOutcome::RequestWritten;
+    }
+    if (!lines.active())
+        return SlipOutcome::NotPrinted;
+
+    QList<QByteArray> slip;
+
+    customer.close();
+    customer.setSql(QStringLiteral("select * from cari where cid = :CID"));
+    bind(customer.paramByName(QStringLiteral("CID")), customerKey(input.customerId));
+    customer.open();
+
+    SlipCustomer c;
+    QVariant accountId;  // null when there is no customer row: no balances
+    if (!customer.isEmpty()) {
+        auto text = [&customer](const char* column) {
+            return customer.fieldByName(QString::fromLatin1(column)).asString();
+        };
+        c.firmName = text("cfirmaadi");
+        c.firstName = text("cadi");
+        c.lastName = text("csoyadi");
+        c.address = text("cadres");
+        c.phone = text("ctel");
+        c.mobile = text("ccep");
+        c.id = text("cid");
+        accountId = customer.fieldByName(QStringLiteral("cid")).value();
+    }
+
+    const QDateTime at = input.printedAt.isValid() ? input.printedAt : QDateTime::currentDateTime();
+    SlipHeading heading;
+    heading.firmSettings = input.firmSettings;
+    heading.customer = c;
+    heading.date = tk::dateToStr(at.date());
+    heading.time = tk::timeToStr(at.time());
+    heading.invoiceNo = input.invoiceNo;
+    slip << headingLines(heading);
+
+    lines.last();
+    const int count = lines.recordCount();
+    lines.first();
+
+    slip << columnHeadLine() << ruleLine();
+    for (int i = 0; i < count; ++i) {
+        SlipLine line;
+        line.quantityText = lines.fieldByName(QStringLiteral("sfatmiktar")).asString();
+        line.quantity = lines.fieldByName(QStringLiteral("sfatmiktar")).asFloat();
+        line.unitPrice = lines.fieldByName(QStringLiteral("sfattutar")).asFloat();
+        line.barcode = lines.fieldByName(QStringLiteral("sfaturunbarkod")).asString();
+        line.name = lines.fieldByName(QStringLiteral("sfaturunad")).asString();
+        slip << saleLine(i + 1, line);
+        lines.next();
+    }
+    slip << ruleLine() << QByteArray(" ") << QByteArray(" ");
+    slip << totalLine(QString::fromLatin1(kSaleTotalLabel), input.runningTotal);
+
+    const double debit = accountSum(accountId, QStringLiteral("Borç"), QStringLiteral("borc"));
+    const double credit = accountSum(accountId, QStringLiteral("Alacak"), QStringLiteral("alacak"));
+    const double old = oldBalance(credit, debit);
+    slip << totalLine(QString::fromLatin1(kOldBalanceLabel), tk::floatToStr(old));
+    slip << totalLine(QString::fromLatin1(kNewBalanceLabel), tk::floatToStr(newBalance(old, input.runningTotal)));
+    ckhes_.close();
+
+    writeSlipFile(input.slipPath, slip);
+    tk::showMessage(printedText(input.slipPath));
+    return SlipOutcome::SlipWritten;
+}
+
+double SalesSlip::accountSum(const QVariant& accountId, const QString& kind, const QString& column) {
+    ckhes_.close();
+    ckhes_.clearSql();
+    ckhes_.addSql(QStringLiteral("select chmfid, ckodtip, sum(cktutar) as borc, sum(cktutar) as alacak"));
+    ckhes_.addSql(QStringLiteral("from carikart"));
+    ckhes_.addSql(QStringLiteral("where chmfid = :CHMFID and ckodtip = :CKODTIP"));
+    ckhes_.addSql(QStringLiteral("group by chmfid, ckodtip"));
+    bind(ckhes_.paramByName(QStringLiteral("CHMFID")), accountId);
+    ckhes_.paramByName(QStringLiteral("CKODTIP")).setAsString(kind);
+    ckhes_.open();
+    return ckhes_.isEmpty() ? 0.0 : ckhes_.fieldByName(column).asFloat();
+}
+
+void SalesSlip::writeRequest(const SlipInput& input) {
+    // A request whose sending failed earlier must not go out a second time
+    // along with this one.
+    ibp_.close();
+    ibp_.open();
+    ibp_.insert();
+    ibp_.fieldByName(QStringLiteral("prnfatno")).setAsString(input.invoiceNo);
+    ibp_.fieldByName(QStringLiteral("prnuser")).setAsString(input.userName);
+    ibp_.fieldByName(QStringLiteral("prnyazno")).setAsString(input.printerSettings.value(0));
+    ibp_.post();
+    ibp_.applyUpdates();
+    conn_.transaction().commitRetaining();
+    ibp_.close();
+}
+
+} // namespace sales
