@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -61,6 +62,8 @@ public:
 
     // Every form currently open (created and not destroyed), oldest first.
     static QList<Form*> openForms();
+    // True from the moment the form starts closing until it is shown again.
+    bool isClosing() const { return closed_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -71,7 +74,9 @@ protected:
 
 private:
     void runClose();
+    QEventLoop* loop_ = nullptr;
     bool closed_ = false;
+    bool centre_ = false;
     bool havePosition_ = false;
     QPoint position_;
 };
@@ -93,10 +98,17 @@ public:
     Label(QWidget* parent, const QString& caption = {});
     QString caption() const { return text(); }
     void setCaption(const QString& c) { setText(c); }
+    // Hides QLabel::setText so that an auto-sized label grows with its text.
+    void setText(const QString& text);
+    // On by default, as value labels size themselves to what they show.
+    void setAutoSize(bool on);
     std::function<void()> onClick;
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    bool autoSize_ = true;
 };
 
 class Edit : public QLineEdit {
@@ -107,6 +119,7 @@ public:
     int color() const { return color_; }
     void setUpperCase(bool on);               // CharCase = upper
     void setPasswordChar(QChar c);            // '*' echoes each character as *
+    QChar passwordChar() const { return passwordChar_; }
     std::function<void()> onEnter;            // focus came in
     std::function<void()> onExit;             // focus went out
     std::function<void()> onChange;           // text changed by the user or the program
@@ -122,6 +135,7 @@ protected:
 private:
     int color_ = 16777215;
     bool upper_ = false;
+    QChar passwordChar_;
 };
 
 // An edit box with an input mask ("!99/99/0000;1;_" style as Qt masks).
@@ -168,12 +182,17 @@ public:
     QStringList items() const;
     int itemIndex() const { return currentIndex(); }
     void setItemIndex(int i);             // does not run onChange
+    void setUpperCase(bool on);           // typed letters in upper case (DropDown)
     // Runs when the user picks an item or types, never when the program sets it.
     std::function<void()> onChange;
     std::function<void()> onSelect;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     bool sorted_;
+    bool upper_ = false;
     bool programmatic_ = false;
 };
 
@@ -182,6 +201,10 @@ class RadioButton : public QRadioButton {
 public:
     RadioButton(QWidget* parent, const QString& caption, bool checked = false);
     std::function<void()> onClick;
+    std::function<void()> onMouseUp;   // the button was released under the mouse
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
 };
 
 class CheckBox : public QCheckBox {
@@ -227,6 +250,11 @@ class TabSheet : public QWidget {
 public:
     TabSheet(PageControl* owner, const QString& caption);
     std::function<void()> onShow;
+    std::function<void()> onResize;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 };
 
 class PageControl : public QTabWidget {
@@ -234,8 +262,12 @@ class PageControl : public QTabWidget {
 public:
     explicit PageControl(QWidget* parent);
     TabSheet* activePage() const;
-    void setActivePage(TabSheet* page);
+    void setActivePage(TabSheet* page);    // does not run onChange
+    // Runs when the user turns to another page.
     std::function<void()> onChange;
+
+private:
+    bool programmatic_ = false;
 };
 
 } // namespace tk

@@ -1,0 +1,181 @@
+// Edit boxes as the screens use them: key-press handlers that filter, the
+// scanner's Enter, upper-case mode with Turkish letters, focus events.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "support/DialogRecorder.h"
+#include "toolkit/Errors.h"
+#include "toolkit/Widgets.h"
+
+namespace {
+
+// Types one character as the keyboard does (QTest::keyClicks cannot type
+// letters outside Latin-1 such as ı).
+void typeChar(QWidget* w, QChar c) {
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+void type(QWidget* w, const QString& text) {
+    for (QChar c : text)
+        typeChar(w, c);
+}
+
+struct EditForm : ::testing::Test {
+    tk::Form form{nullptr};
+    tk::Edit* edit = new tk::Edit(&form);
+    tk::Edit* other = new tk::Edit(&form);
+    tk::Button* button = new tk::Button(&form, "OK");
+    int buttonClicks = 0;
+
+    void SetUp() override {
+        tk::place(other, 0, 30, 80, 21);
+        tk::place(button, 0, 60, 60, 22);
+        button->onClick = [this] { ++buttonClicks; };
+    }
+    void activate() {
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        edit->setFocus();
+    }
+};
+
+TEST_F(EditForm, AmountFilterDiscardsKeysAndLetsOthersThrough) {
+    // The amount box of the account screen: digits, '.', Backspace, Enter.
+    int beeps = 0;
+    edit->onKeyPress = [&](QChar& key) {
+        if (!(key.isDigit() || key == QLatin1Char('.') || key == QChar(8) || key == QChar(13))) {
+            key = QChar();
+            ++beeps;
+        }
+    };
+    type(edit, "12a,5.x7");
+    EXPECT_EQ(edit->text(), "125.7");
+    EXPECT_EQ(beeps, 3);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), "125.");
+}
+
+TEST_F(EditForm, HandlerSeesEnterAndBackspaceAsCharacters) {
+    QList<int> seen;
+    edit->onKeyPress = [&](QChar& key) { seen << key.unicode(); };
+    edit->setText("ab");
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Enter);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Left);   // not a character: not seen, still moves
+    typeChar(edit, QLatin1Char('x'));
+    EXPECT_EQ(seen, (QList<int>{13, 13, 8, 'x'}));
+    EXPECT_EQ(edit->text(), "xa");
+}
+
+TEST_F(EditForm, EnterStaysInTheBoxAndPressesNoButton) {
+    activate();
+    int enters = 0;
+    edit->onKeyPress = [&](QChar& key) {
+        if (key == QChar(13))
+            ++enters;
+    };
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(other, Qt::Key_Return);   // a box without a handler as well
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(buttonClicks, 0);
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(EditForm, HandlerMayReplaceTheKey) {
+    edit->onKeyPress = [](QChar& key) {
+        if (key == QLatin1Char('.'))
+            key = QLatin1Char(',');
+    };
+    type(edit, "1.5");
+    EXPECT_EQ(edit->text(), "1,5");
+}
+
+TEST_F(EditForm, UpperCaseFollowsTurkishRules) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"iı", "İI"},
+        {"çşğüö", "ÇŞĞÜÖ"},
+        {"abc 12,5", "ABC 12,5"},
+        {"İI", "İI"},
+    };
+    edit->setUpperCase(true);
+    for (const auto& c : cases) {
+        edit->clear();
+        type(edit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown)) << c.typed;
+    }
+}
+
+TEST_F(EditForm, HandlerSeesTheUpperCaseLetter) {
+    edit->setUpperCase(true);
+    QString seen;
+    edit->onKeyPress = [&](QChar& key) { seen += key; };
+    type(edit, "i");
+    EXPECT_EQ(seen, QString::fromUtf8("İ"));
+}
+
+TEST_F(EditForm, FailingHandlerReportsAndSwallowsItsKey) {
+    testsupport::DialogRecorder boxes;
+    edit->onKeyPress = [](QChar& key) {
+        if (key == QLatin1Char('x'))
+            throw tk::ConversionError("\"x\" is not a valid integer");
+    };
+    type(edit, "1x2");
+    EXPECT_EQ(edit->text(), "12");
+    EXPECT_EQ(boxes.errors(), QStringList{"\"x\" is not a valid integer"});
+}
+
+TEST_F(EditForm, EnterAndExitFollowTheFocus) {
+    QStringList events;
+    edit->onEnter = [&] {
+        events << "enter";
+        edit->clear();          // the scan boxes empty themselves on entry
+        edit->setColor(65535);
+    };
+    edit->onExit = [&] {
+        events << "exit";
+        edit->setColor(16777215);
+    };
+    activate();
+    EXPECT_EQ(events, QStringList{"enter"});
+    EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(255, 255, 0));
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(events, (QStringList{"enter", "exit"}));
+    EXPECT_EQ(edit->color(), 16777215);
+    EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(255, 255, 255));
+}
+
+TEST_F(EditForm, AMessageBoxOverTheFormIsNotLeavingTheBox) {
+    int enters = 0, exits = 0;
+    edit->onEnter = [&] { ++enters; };
+    edit->onExit = [&] { ++exits; };
+    activate();
+    QWidget box;
+    box.show();
+    QApplication::setActiveWindow(&box);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    box.close();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(exits, 0);
+}
+
+TEST_F(EditForm, PasswordCharHidesTheText) {
+    edit->setPasswordChar(QLatin1Char('*'));
+    type(edit, "gizli");
+    EXPECT_EQ(edit->text(), "gizli");
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    EXPECT_NE(edit->displayText(), "gizli");
+    edit->setPasswordChar(QChar());
+    EXPECT_EQ(edit->displayText(), "gizli");
+}
+
+} // namespace
