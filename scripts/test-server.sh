@@ -2,15 +2,24 @@
 # A private Firebird server for the tests that go over the network client:
 #   scripts/test-server.sh start DIR   start it, listening on 127.0.0.1
 #   scripts/test-server.sh stop DIR    stop it
+#   eval "$(scripts/test-server.sh env DIR)"
+#                                      point this shell's tests at it
 # Everything it owns lives in DIR: its configuration, its own security
 # database (SYSDBA with the tests' password), its lock files, log and pid.
 # The machine's own Firebird service, if any, is neither used nor touched.
+#
+# Tests open the same database file both through this server and with the
+# embedded engine in their own process, at the same time. Firebird allows
+# that only when both run in a shared-lock mode (SuperClassic) and use one
+# lock folder, so the test processes must read this server's configuration:
+# that is what the variables printed by `env` do (FIREBIRD, FIREBIRD_LOCK,
+# plus TERMINAL_TEST_SERVER, which tells the tests where the server is).
 #
 # Port: TERMINAL_TEST_PORT (default 30550). SYSDBA password: ISC_PASSWORD
 # (default plumbrake, the terminal's default).
 set -euo pipefail
 
-usage() { echo "usage: $0 start|stop DIR" >&2; exit 2; }
+usage() { echo "usage: $0 start|stop|env DIR" >&2; exit 2; }
 [[ $# -eq 2 ]] || usage
 cmd=$1
 mkdir -p "$2"
@@ -52,7 +61,7 @@ configure() {
 RemoteServicePort = $port
 RemoteBindAddress = 127.0.0.1
 SecurityDatabase = $dir/security3.fdb
-ServerMode = Super
+ServerMode = SuperClassic
 UdfAccess = None
 EOF
   cat >"$dir/databases.conf" <<EOF
@@ -100,8 +109,15 @@ start() {
   exit 1
 }
 
+print_env() {
+  printf 'export FIREBIRD=%q\n' "$dir"
+  printf 'export FIREBIRD_LOCK=%q\n' "$dir/lock"
+  printf 'export TERMINAL_TEST_SERVER=%q\n' "127.0.0.1/$port"
+}
+
 case $cmd in
   start) start ;;
   stop) stop ;;
+  env) print_env ;;
   *) usage ;;
 esac

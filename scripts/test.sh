@@ -28,8 +28,9 @@ cleanup() {
 }
 trap cleanup EXIT
 bash scripts/test-server.sh start "$server_dir"
-
-export TERMINAL_TEST_SERVER=127.0.0.1/$port
+# The server's address, and its configuration and lock folder for the
+# embedded engine of the test processes so both can open one file at once.
+eval "$(bash scripts/test-server.sh env "$server_dir")"
 export QT_QPA_PLATFORM=offscreen
 
 suite() {

@@ -1,0 +1,317 @@
+#include "support/TestDb.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+
+#include <unistd.h>
+
+// Building a database with isql takes most of a second, and ctest runs every
+// test case in a process of its own, so a built template is also kept in a
+// cache folder under the system temp folder, named by a hash of everything
+// that went into it (the scripts and the isql binary). Any process that finds
+// it there copies it instead of building it again; a change to db/ makes a
+// new name. Each process still keeps the path it found, so it builds or looks
+// up a template at most once.
+//
+// Database files are opened by the embedded engine here and, for tests that
+// go through the network client, by the test server at the same time; the
+// test command sets up the shared-lock mode that makes that possible
+// (scripts/test-server.sh env).
+
+namespace testsupport {
+namespace {
+
+[[noreturn]] void fail(const QString& what) {
+    throw std::runtime_error(what.toStdString());
+}
+
+QString dbScriptsDir() {
+    const QString fromEnv = qEnvironmentVariable("TERMINAL_DB_DIR");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+#ifdef TERMINAL_DB_DIR
+    return QStringLiteral(TERMINAL_DB_DIR);
+#else
+    fail(QStringLiteral("TERMINAL_DB_DIR is not set: the folder of schema.sql and demo.sql"));
+#endif
+}
+
+QString isqlPath() {
+    QString found = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    if (found.isEmpty() && QFileInfo::exists(QStringLiteral("/usr/bin/isql-fb")))
+        found = QStringLiteral("/usr/bin/isql-fb");
+    if (found.isEmpty())
+        fail(QStringLiteral("isql-fb not found (package firebird3.0-utils)"));
+    return found;
+}
+
+QByteArray readScript(const QString& name) {
+    QFile f(QDir(dbScriptsDir()).filePath(name));
+    if (!f.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString()));
+    return f.readAll();
+}
+
+QString sqlLiteral(const QString& text) {
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// Runs the scripts that make `content` into a new database file at `file`.
+void buildDatabase(const QString& file, const QByteArray& scripts, const QString& isql) {
+    const QString scriptFile = file + QStringLiteral(".sql");
+    {
+        QFile f(scriptFile);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fail(QStringLiteral("cannot write %1: %2").arg(scriptFile, f.errorString()));
+        f.write(QStringLiteral("set names UTF8;\ncreate database %1 user 'SYSDBA' default character set UTF8;\n")
+                    .arg(sqlLiteral(file))
+                    .toUtf8());
+        f.write(scripts);
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(isql, {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                   QStringLiteral("-i"), scriptFile});
+    const bool finished = p.waitForStarted(10000) && p.waitForFinished(120000);
+    const QString output = QString::fromUtf8(p.readAll());
+    QFile::remove(scriptFile);
+    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        QFile::remove(file);
+        fail(QStringLiteral("building the test database with %1 failed (exit %2):\n%3")
+                 .arg(isql)
+                 .arg(p.exitCode())
+                 .arg(output));
+    }
+}
+
+QString templateFor(TestDb::Content content) {
+    static std::map<TestDb::Content, QString> known;
+    if (auto it = known.find(content); it != known.end())
+        return it->second;
+
+    QByteArray scripts = readScript(QStringLiteral("schema.sql"));
+    if (content == TestDb::Content::Demo)
+        scripts += "\n" + readScript(QStringLiteral("demo.sql"));
+    const QString isql = isqlPath();
+    const QFileInfo isqlInfo(isql);
+
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(scripts);
+    hash.addData(isqlInfo.canonicalFilePath().toUtf8());
+    hash.addData(QByteArray::number(isqlInfo.lastModified().toMSecsSinceEpoch()));
+    const QString key = QString::fromLatin1(hash.result().toHex().left(24));
+
+    const QString cacheDir =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("terminal-testdb-cache-%1").arg(QString::number(getuid())));
+    if (!QDir().mkpath(cacheDir))
+        fail(QStringLiteral("cannot create %1").arg(cacheDir));
+    const QString cached = QDir(cacheDir).filePath(key + QStringLiteral(".fdb"));
+
+    if (!QFileInfo::exists(cached)) {
+        // Built under a name of its own and renamed into place in one step, so
+        // that processes building at the same time never see half a file.
+        const QString building = QDir(cacheDir).filePath(
+            key + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp"));
+        buildDatabase(building, scripts, isql);
+        if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(cached).constData()) != 0) {
+            QFile::remove(building);
+            fail(QStringLiteral("cannot move the test database template to %1").arg(cached));
+        }
+    }
+    known[content] = cached;
+    return cached;
+}
+
+// Statements of one text, split at semicolons outside literals, quoted names
+// and comments. A text with a block (begin ... end) is one statement.
+std::vector<QString> splitStatements(const QString& text) {
+    std::vector<QString> out;
+    QString current;
+    bool hasBlock = false;
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < n ? text[i + 1] : QChar();
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < n) {
+                if (text[j] == c) {
+                    if (j + 1 < n && text[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            current += text.mid(i, j - i + 1);
+            i = j;
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            const int j = text.indexOf(QLatin1Char('\n'), i);
+            i = j < 0 ? n : j;
+            current += QLatin1Char('\n');
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const int j = text.indexOf(QStringLiteral("*/"), i + 2);
+            i = j < 0 ? n : j + 1;
+            current += QLatin1Char(' ');
+        } else if (c == QLatin1Char(';')) {
+            out.push_back(current);
+            current.clear();
+        } else {
+            if (c.isLetter() && (i == 0 || !(text[i - 1].isLetterOrNumber() || text[i - 1] == QLatin1Char('_'))) &&
+                text.mid(i, 5).compare(QStringLiteral("begin"), Qt::CaseInsensitive) == 0 &&
+                (i + 5 >= n || !(text[i + 5].isLetterOrNumber() || text[i + 5] == QLatin1Char('_'))))
+                hasBlock = true;
+            current += c;
+        }
+    }
+    out.push_back(current);
+    if (hasBlock)
+        return {text};
+    std::vector<QString> statements;
+    for (const QString& s : out)
+        if (!s.trimmed().isEmpty())
+            statements.push_back(s.trimmed());
+    return statements;
+}
+
+// Bare ? placeholders turned into named ones, so that a query can bind them.
+QString nameBarePlaceholders(const QString& text) {
+    QString out;
+    int counter = 0;
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < n && !(text[j] == c && !(j + 1 < n && text[j + 1] == c)))
+                j += text[j] == c ? 2 : 1;
+            out += text.mid(i, j - i + 1);
+            i = j;
+        } else if (c == QLatin1Char('?')) {
+            out += QStringLiteral(":TESTDB_P%1").arg(++counter);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TestDb::TestDb(Content content) {
+    const QString source = templateFor(content);
+    QTemporaryDir dir(QDir(QDir::tempPath()).filePath(QStringLiteral("terminal-testdb-XXXXXX")));
+    if (!dir.isValid())
+        fail(QStringLiteral("cannot create a temporary folder: %1").arg(dir.errorString()));
+    dir.setAutoRemove(false);
+    folder_ = dir.path();
+    path_ = QDir(folder_).filePath(QStringLiteral("store.fdb"));
+    if (!QFile::copy(source, path_)) {
+        QDir(folder_).removeRecursively();
+        fail(QStringLiteral("cannot copy %1 to %2").arg(source, path_));
+    }
+    // Read-write for the owner whatever the template's mode.
+    QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+}
+
+TestDb::~TestDb() {
+    if (!folder_.isEmpty())
+        QDir(folder_).removeRecursively();
+}
+
+void TestDb::configure(data::Connection& conn, bool viaServer) const {
+    if (viaServer) {
+        if (!serverAvailable())
+            fail(QStringLiteral("no test server: TERMINAL_TEST_SERVER is not set (scripts/test.sh starts one)"));
+        conn.setHostName(serverAddress());
+    } else {
+        conn.setHostName(QString());
+    }
+    conn.setDatabaseName(path_);
+    conn.setUserName(user());
+    conn.setPassword(password());
+}
+
+void TestDb::exec(const QString& sql, const std::vector<QVariant>& values) const {
+    data::Connection conn;
+    configure(conn);
+    conn.connect();
+    try {
+        if (values.empty()) {
+            for (const QString& statement : splitStatements(sql))
+                conn.executeImmediate(statement);
+        } else {
+            conn.executeImmediate(sql, values);
+        }
+        conn.transaction().commit();
+    } catch (...) {
+        try {
+            conn.transaction().rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+    conn.disconnect();
+}
+
+QString TestDb::scalar(const QString& sql, const std::vector<QVariant>& values) const {
+    data::Connection conn;
+    configure(conn);
+    conn.connect();
+    QString result;
+    {
+        data::Query q(conn, QStringLiteral("testdb"));
+        q.setSql(nameBarePlaceholders(sql));
+        // Values bind to the placeholders in the order of their first appearance.
+        std::vector<QString> names;
+        for (const data::Param& p : q.params()) {
+            const QString name = p.name().toUpper();
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+        }
+        if (names.size() != values.size())
+            fail(QStringLiteral("scalar: %1 values for %2 placeholders in: %3")
+                     .arg(values.size())
+                     .arg(names.size())
+                     .arg(sql));
+        for (size_t i = 0; i < names.size(); ++i)
+            q.paramByName(names[i]).setValue(values[i]);
+        q.open();
+        if (!q.isEmpty() && q.fieldCount() > 0)
+            result = q.field(0).asString();
+        q.close();
+    }
+    conn.transaction().commit();
+    conn.disconnect();
+    return result;
+}
+
+QString TestDb::user() {
+    const QString fromEnv = qEnvironmentVariable("ISC_USER");
+    return fromEnv.isEmpty() ? QStringLiteral("SYSDBA") : fromEnv;
+}
+
+QString TestDb::password() {
+    const QString fromEnv = qEnvironmentVariable("ISC_PASSWORD");
+    return fromEnv.isEmpty() ? QStringLiteral("plumbrake") : fromEnv;
+}
+
+QString TestDb::serverAddress() {
+    return qEnvironmentVariable("TERMINAL_TEST_SERVER");
+}
+
+} // namespace testsupport
