@@ -395,8 +395,8 @@ bool ComboBox::eventFilter(QObject* watched, QEvent* e) {
         auto* key = static_cast<QKeyEvent*>(e);
         const QChar c = keyChar(key);
         if (c.isLetter() && turkishUpper(c) != c) {
-            lineEdit()->insert(QString(turkishUpper(c)));
-            emit lineEdit()->textEdited(lineEdit()->text());
+            lineEdit()->insert(QString(turkishUpper(c)));   // reports textEdited itself
+            key->accept();
             return true;
         }
     }
