@@ -37,14 +37,18 @@ private:
 
 // Round trips to the server, counted by kind so that benchmarks can report
 // them. A fetch is one packet of rows, however many rows it brings.
+// `start` counts transaction starts; `commit` counts commits, commit
+// retainings and rollbacks; `execute` counts statement executions (cursor
+// opens included) and blob writes; `fetch` counts packets and blob reads.
 struct RoundTrips {
     std::uint64_t attach = 0;
+    std::uint64_t start = 0;
     std::uint64_t prepare = 0;
     std::uint64_t execute = 0;
     std::uint64_t fetch = 0;
     std::uint64_t commit = 0;
     std::uint64_t detach = 0;
-    std::uint64_t total() const { return attach + prepare + execute + fetch + commit + detach; }
+    std::uint64_t total() const { return attach + start + prepare + execute + fetch + commit + detach; }
 };
 
 class Connection;
@@ -114,10 +118,16 @@ private:
 };
 
 // What data-aware controls (grids, data labels) listen to. The data layer
-// calls these; it never calls a widget itself.
+// calls these; it never calls a widget itself. An observer detaches itself
+// from every query it observes when it is destroyed, and a query that is
+// destroyed first tells it (queryDestroyed) and forgets it: neither side
+// needs to outlive the other.
 class QueryObserver {
 public:
-    virtual ~QueryObserver() = default;
+    QueryObserver() = default;
+    QueryObserver(const QueryObserver&) {}
+    QueryObserver& operator=(const QueryObserver&) { return *this; }
+    virtual ~QueryObserver();
     virtual void queryOpened(Query&) {}
     virtual void queryClosed(Query&) {}
     // Rows were fetched, inserted or deleted, or the result was replaced.
@@ -128,6 +138,13 @@ public:
     virtual void stateChanged(Query&) {}
     // Controls were enabled again after DisableControls: show everything anew.
     virtual void controlsEnabled(Query&) {}
+    // The query is being destroyed; it no longer knows this observer, and
+    // removeObserver must not be called on it afterwards.
+    virtual void queryDestroyed(Query&) {}
+
+private:
+    friend class Query;
+    std::vector<Query*> observed_;
 };
 
 // The connection's one transaction. It starts by itself when a query opens or
@@ -175,6 +192,10 @@ public:
     const QString& databaseName() const;
     void setUserName(const QString& user);
     void setPassword(const QString& password);
+    void setCharSet(const QString& charSet);
+    // Seconds a statement waits for a row locked by another transaction
+    // before it fails (10 by default); applies to the next transaction.
+    void setLockTimeout(int seconds);
     ConnectionSettings settings() const;
     // The attach string: "path" with no host, "host:path" otherwise.
     QString connectString() const;
@@ -323,6 +344,7 @@ private:
     struct Deleted {
         std::vector<QVariant> original;
         std::uint64_t changeOrder = 0;
+        int position = 0;                 // where the row was, for cancelUpdates
     };
 
     void ensureWritable(const char* op) const;
@@ -330,6 +352,27 @@ private:
     void notify(const std::function<void(QueryObserver&)>& f);
     void closeFromConnection();   // close as part of a disconnect or commit
     void rebuildParams();
+
+    // Implementation helpers (Query.cpp).
+    void checkActive() const;
+    void checkBrowseMode();
+    void beginInsert(int position);
+    void runCursor();                     // prepare, bind and open the cursor
+    void closeCursor();
+    void releaseStatements();             // before the attachment goes
+    int prepareText(const QString& text); // index in impl_->prepared
+    std::vector<QVariant> paramValues(const QStringList& names) const;
+    std::vector<QVariant> rowParamValues(const QStringList& names, const Row& row) const;
+    const QVariant& cellValue(int row, int col) const;
+    QVariant currentValue(int col) const;
+    void setFieldValue(int col, const QVariant& v);
+    int fetchRows(int limit);             // rows added; -1 = until the end
+    void resolveKeys();
+    void applyChange(int kind, Row* row, const std::vector<QVariant>& original);
+    void emitScroll();
+    void discardResult();                 // the work of close, without events
+    void updateCount();
+    void buildFields();
 
     Connection& conn_;
     QString name_;

@@ -1,0 +1,1152 @@
+// Query objects: a select with its fetched rows, cached updates and events,
+// in the manner of the component library's datasets (Part 1.2).
+
+#include <ibase.h>
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <exception>
+
+#include "data/DatabaseImpl.h"
+#include "data/SqlText.h"
+
+using namespace Firebird;
+
+namespace data {
+
+namespace {
+
+constexpr size_t kMaxPrepared = 6;
+
+void freeStatement(IStatement*& st) {
+    if (!st)
+        return;
+    fb::Status s;
+    st->free(s.get());
+    if (s.failed())
+        st->release();
+    st = nullptr;
+}
+
+bool sameValue(const QVariant& a, const QVariant& b) {
+    const bool an = fb::isNullValue(a), bn = fb::isNullValue(b);
+    if (an || bn)
+        return an == bn;
+    return a == b;
+}
+
+const QVariant kNull;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Lifecycle of the object
+
+Query::Query(Connection& connection, QString name)
+    : conn_(connection), name_(std::move(name)), impl_(std::make_unique<Impl>()) {
+    conn_.impl_->queries.push_back(this);
+}
+
+Query::~Query() {
+    if (!impl_->connectionGone) {
+        try {
+            releaseStatements();
+        } catch (...) {
+        }
+        auto& qs = conn_.impl_->queries;
+        qs.erase(std::remove(qs.begin(), qs.end(), this), qs.end());
+    }
+    const std::vector<QueryObserver*> observers = std::move(observers_);
+    observers_.clear();
+    for (QueryObserver* o : observers) {
+        auto& seen = o->observed_;
+        seen.erase(std::remove(seen.begin(), seen.end(), this), seen.end());
+    }
+    for (QueryObserver* o : observers)
+        o->queryDestroyed(*this);
+}
+
+// ---------------------------------------------------------------------------
+// Statement text and parameters
+
+void Query::setSql(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    sql_ = t.split(QLatin1Char('\n'));
+    rebuildParams();
+}
+
+void Query::setSql(const QStringList& lines) {
+    sql_ = lines;
+    rebuildParams();
+}
+
+void Query::clearSql() {
+    sql_.clear();
+    rebuildParams();
+}
+
+void Query::addSql(const QString& line) {
+    sql_ << line;
+    rebuildParams();
+}
+
+void Query::rebuildParams() {
+    const QStringList names = sql::paramNames(sqlText());
+    std::vector<Param> fresh;
+    fresh.reserve(static_cast<size_t>(names.size()));
+    for (const QString& n : names) {
+        Param p(n);
+        for (const Param& old : params_)
+            if (old.name_.compare(n, Qt::CaseInsensitive) == 0) {
+                p.value_ = old.value_;
+                break;
+            }
+        fresh.push_back(std::move(p));
+    }
+    params_ = std::move(fresh);
+}
+
+Param& Query::paramByName(const QString& name) {
+    for (Param& p : params_)
+        if (p.name_.compare(name, Qt::CaseInsensitive) == 0)
+            return p;
+    throw DatabaseError(QStringLiteral("Parameter \"%1\" not found").arg(name));
+}
+
+std::vector<QVariant> Query::paramValues(const QStringList& names) const {
+    std::vector<QVariant> out;
+    out.reserve(static_cast<size_t>(names.size()));
+    for (const QString& n : names) {
+        QVariant v;
+        for (const Param& p : params_)
+            if (!n.isEmpty() && p.name_.compare(n, Qt::CaseInsensitive) == 0) {
+                v = p.value_;
+                break;
+            }
+        out.push_back(v);
+    }
+    return out;
+}
+
+// :COLUMN is the row's current value, :OLD_COLUMN (or :OLD_"x") the value
+// read from the server, :NEW_COLUMN the current value too. A name that is no
+// column of the result binds null.
+std::vector<QVariant> Query::rowParamValues(const QStringList& names, const Row& row) const {
+    auto indexOf = [this](const QString& n) -> int {
+        for (size_t i = 0; i < fields_.size(); ++i)
+            if (fields_[i]->name_.compare(n, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(i);
+        return -1;
+    };
+    std::vector<QVariant> out;
+    out.reserve(static_cast<size_t>(names.size()));
+    for (const QString& name : names) {
+        int col = -1;
+        bool old = false;
+        if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
+            col = indexOf(name.mid(4));
+            old = col >= 0;
+        } else if (name.startsWith(QLatin1String("NEW_"), Qt::CaseInsensitive)) {
+            col = indexOf(name.mid(4));
+        }
+        if (col < 0)
+            col = indexOf(name);
+        if (col < 0) {
+            out.emplace_back();
+            continue;
+        }
+        const auto c = static_cast<size_t>(col);
+        out.push_back(old ? (c < row.original.size() ? row.original[c] : QVariant())
+                          : (c < row.values.size() ? row.values[c] : QVariant()));
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Prepared statements
+
+int Query::prepareText(const QString& text) {
+    Impl& d = *impl_;
+    Connection::Impl& cd = *conn_.impl_;
+    const sql::Parsed parsed = sql::parseParams(text);
+    for (size_t i = 0; i < d.prepared.size(); ++i) {
+        Impl::Prepared& p = d.prepared[i];
+        if (p.statement && p.generation == cd.generation && p.text == parsed.text) {
+            p.lastUse = ++d.useCounter;
+            return static_cast<int>(i);
+        }
+    }
+    // Forget statements of an earlier attachment and, when the cache is
+    // full, the least recently used one that no cursor runs.
+    for (auto it = d.prepared.begin(); it != d.prepared.end();) {
+        if (it->generation != cd.generation) {
+            if (it->statement == d.cursorStatement)
+                closeCursor();
+            it->statement->release();
+            it = d.prepared.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (d.prepared.size() >= kMaxPrepared) {
+        auto victim = d.prepared.end();
+        for (auto it = d.prepared.begin(); it != d.prepared.end(); ++it)
+            if (it->statement != d.cursorStatement && (victim == d.prepared.end() || it->lastUse < victim->lastUse))
+                victim = it;
+        if (victim != d.prepared.end()) {
+            freeStatement(victim->statement);
+            d.prepared.erase(victim);
+        }
+    }
+    cd.ensureTransaction();
+    IStatement* st = cd.prepare(parsed.text);
+    Impl::Prepared p;
+    p.text = parsed.text;
+    p.names = parsed.names;
+    p.statement = st;
+    p.generation = cd.generation;
+    p.lastUse = ++d.useCounter;
+    try {
+        fb::Status s;
+        p.type = st->getType(s.get());
+        s.check();
+        fb::Ref<IMessageMetadata> in(st->getInputMetadata(s.get()));
+        s.check();
+        fb::Ref<IMessageMetadata> out(st->getOutputMetadata(s.get()));
+        s.check();
+        p.inputs = fb::describe(in.get());
+        p.outputs = fb::describe(out.get());
+    } catch (...) {
+        freeStatement(st);
+        throw;
+    }
+    d.prepared.push_back(std::move(p));
+    return static_cast<int>(d.prepared.size() - 1);
+}
+
+void Query::releaseStatements() {
+    closeCursor();
+    cursorDone_ = true;
+    for (Impl::Prepared& p : impl_->prepared)
+        freeStatement(p.statement);
+    impl_->prepared.clear();
+}
+
+void Query::runCursor() {
+    Impl& d = *impl_;
+    Connection::Impl& cd = *conn_.impl_;
+    const QString text = sqlText();
+    if (text.trimmed().isEmpty())
+        throw DatabaseError(QStringLiteral("No SQL statement specified"));
+    cd.ensureTransaction();
+    const int index = prepareText(text);
+    Impl::Prepared& p = d.prepared[static_cast<size_t>(index)];
+    if (p.outputs.empty())
+        throw DatabaseError(QStringLiteral("Cannot open a non-select statement"));
+    fb::Status s;
+    fb::Ref<IMessageMetadata> inMeta(p.statement->getInputMetadata(s.get()));
+    s.check();
+    fb::InputMessage in = fb::bindInput(inMeta.get(), paramValues(p.names), cd.blobContext());
+    fb::Ref<IMessageMetadata> outMeta(p.statement->getOutputMetadata(s.get()));
+    s.check();
+    const unsigned length = outMeta->getMessageLength(s.get());
+    s.check();
+    ++cd.trips.execute;
+    IResultSet* rs = p.statement->openCursor(s.get(), cd.transaction, in.meta.get(),
+                                             in.buffer.empty() ? nullptr : in.buffer.data(), outMeta.get(), 0);
+    s.check();
+    d.cursor = rs;
+    d.outMeta = outMeta.take();
+    d.outBuffer.assign(length, 0);
+    d.columns = p.outputs;
+    d.cursorStatement = p.statement;
+    cursorDone_ = false;
+}
+
+void Query::closeCursor() {
+    Impl& d = *impl_;
+    if (d.cursor) {
+        fb::Status s;
+        d.cursor->close(s.get());
+        if (s.failed())
+            d.cursor->release();
+        d.cursor = nullptr;
+    }
+    if (d.outMeta) {
+        d.outMeta->release();
+        d.outMeta = nullptr;
+    }
+    d.cursorStatement = nullptr;
+}
+
+int Query::fetchRows(int limit) {
+    Impl& d = *impl_;
+    if (cursorDone_ || !d.cursor) {
+        cursorDone_ = true;
+        return 0;
+    }
+    Connection::Impl& cd = *conn_.impl_;
+    ++cd.trips.fetch;
+    fb::Status s;
+    int got = 0;
+    const fb::BlobContext ctx = cd.blobContext();
+    while (limit <= 0 || got < limit) {
+        const int r = d.cursor->fetchNext(s.get(), d.outBuffer.data());
+        s.check();
+        if (r != IStatus::RESULT_OK) {
+            cursorDone_ = true;
+            closeCursor();
+            break;
+        }
+        Row row;
+        row.values.reserve(d.columns.size());
+        for (const fb::Column& c : d.columns)
+            row.values.push_back(fb::readValue(d.outBuffer.data(), c, ctx));
+        row.original = row.values;
+        rows_.push_back(std::move(row));
+        ++got;
+    }
+    return got;
+}
+
+void Query::buildFields() {
+    const std::vector<fb::Column>& cols = impl_->columns;
+    std::vector<QString> names;
+    names.reserve(cols.size());
+    for (const fb::Column& c : cols) {
+        QString n = c.alias;
+        auto taken = [&](const QString& x) {
+            return std::any_of(names.begin(), names.end(),
+                               [&](const QString& y) { return y.compare(x, Qt::CaseInsensitive) == 0; });
+        };
+        if (taken(n)) {
+            int k = 1;
+            while (taken(c.alias + QLatin1Char('_') + QString::number(k)))
+                ++k;
+            n = c.alias + QLatin1Char('_') + QString::number(k);
+        }
+        names.push_back(n);
+    }
+    bool same = fields_.size() == cols.size();
+    for (size_t i = 0; same && i < cols.size(); ++i) {
+        const Field& f = *fields_[i];
+        same = f.name_ == names[i] && f.type_ == cols[i].fieldType && f.size_ == cols[i].chars &&
+               f.scale_ == -cols[i].scale;
+    }
+    if (same)
+        return;  // keep the objects screens may hold
+    fields_.clear();
+    for (size_t i = 0; i < cols.size(); ++i)
+        fields_.push_back(std::unique_ptr<Field>(new Field(this, static_cast<int>(i), names[i], cols[i].fieldType,
+                                                           cols[i].chars, cols[i].scale < 0 ? -cols[i].scale : 0)));
+}
+
+// ---------------------------------------------------------------------------
+// Open, close, execute, refresh
+
+void Query::open() {
+    if (active())
+        return;
+    if (beforeOpen)
+        beforeOpen();
+    if (active())
+        return;
+    runCursor();
+    Impl& d = *impl_;
+    try {
+        buildFields();
+        rows_.clear();
+        deleted_.clear();
+        editBuffer_ = Row{};
+        editRow_ = -1;
+        changeCounter_ = 0;
+        d.modified = false;
+        d.keysResolved = false;
+        fetchRows(packetSize);
+    } catch (...) {
+        closeCursor();
+        rows_.clear();
+        throw;
+    }
+    state_ = QueryState::Browse;
+    updateCount();
+    current_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    notify([this](QueryObserver& o) { o.queryOpened(*this); });
+    if (afterOpen)
+        afterOpen();
+    if (active() && !rows_.empty())
+        emitScroll();
+}
+
+void Query::discardResult() {
+    closeCursor();
+    cursorDone_ = true;
+    rows_.clear();
+    deleted_.clear();
+    editBuffer_ = Row{};
+    editRow_ = -1;
+    changeCounter_ = 0;
+    impl_->modified = false;
+    state_ = QueryState::Inactive;
+    current_ = -1;
+    bof_ = eof_ = true;
+}
+
+void Query::close() {
+    if (!active())
+        return;
+    if (beforeClose)
+        beforeClose();
+    if (!active())
+        return;
+    discardResult();
+    notify([this](QueryObserver& o) { o.queryClosed(*this); });
+    if (afterClose)
+        afterClose();
+}
+
+void Query::closeFromConnection() {
+    if (!active())
+        return;
+    std::exception_ptr error;
+    try {
+        if (beforeClose)
+            beforeClose();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (active()) {
+        discardResult();
+        notify([this](QueryObserver& o) { o.queryClosed(*this); });
+        try {
+            if (afterClose)
+                afterClose();
+        } catch (...) {
+            if (!error)
+                error = std::current_exception();
+        }
+    }
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void Query::execSql() {
+    Connection::Impl& cd = *conn_.impl_;
+    const QString text = sqlText();
+    if (text.trimmed().isEmpty())
+        throw DatabaseError(QStringLiteral("No SQL statement specified"));
+    cd.ensureTransaction();
+    const int index = prepareText(text);
+    Impl::Prepared& p = impl_->prepared[static_cast<size_t>(index)];
+    cd.execute(p.statement, paramValues(p.names));
+}
+
+void Query::refresh() {
+    checkActive();
+    checkBrowseMode();
+    const int oldPos = current_;
+    const size_t oldCount = rows_.size();
+    closeCursor();
+    cursorDone_ = true;
+    runCursor();
+    try {
+        buildFields();
+        rows_.clear();
+        deleted_.clear();
+        changeCounter_ = 0;
+        impl_->keysResolved = false;
+        const size_t want = std::max<size_t>(oldCount, packetSize > 0 ? static_cast<size_t>(packetSize) : 1);
+        do {
+            fetchRows(packetSize);
+        } while (rows_.size() < want && !cursorDone_);
+    } catch (...) {
+        closeCursor();
+        cursorDone_ = true;
+        rows_.clear();
+        updateCount();
+        current_ = -1;
+        bof_ = eof_ = true;
+        notify([this](QueryObserver& o) { o.rowsChanged(*this); });
+        throw;
+    }
+    updateCount();
+    const int newPos = rows_.empty() ? -1 : std::clamp(oldPos, 0, static_cast<int>(rows_.size()) - 1);
+    current_ = newPos;
+    bof_ = rows_.empty();
+    eof_ = rows_.empty();
+    notify([this](QueryObserver& o) { o.rowsChanged(*this); });
+    notify([this](QueryObserver& o) { o.currentRowChanged(*this, current_); });
+    if (newPos != oldPos && newPos >= 0)
+        emitScroll();
+}
+
+// ---------------------------------------------------------------------------
+// Navigation
+
+void Query::checkActive() const {
+    if (!active())
+        throw DatabaseError(QStringLiteral("Operation cannot be performed on an inactive dataset"));
+}
+
+void Query::checkBrowseMode() {
+    if (state_ == QueryState::Edit || state_ == QueryState::Insert) {
+        if (impl_->modified)
+            post();
+        else
+            cancel();
+    }
+}
+
+void Query::updateCount() {
+    int n = static_cast<int>(rows_.size());
+    if (state_ == QueryState::Insert)
+        --n;
+    recordCount_ = std::max(n, 0);
+}
+
+void Query::emitScroll() {
+    if (afterScroll && active())
+        afterScroll();
+}
+
+void Query::setCurrent(int row, bool scrollEvent) {
+    if (row == current_)
+        return;
+    current_ = row;
+    notify([this, row](QueryObserver& o) { o.currentRowChanged(*this, row); });
+    if (scrollEvent)
+        emitScroll();
+}
+
+bool Query::fetchPacket() {
+    if (!active() || cursorDone_)
+        return false;
+    const int got = fetchRows(packetSize);
+    if (got > 0) {
+        updateCount();
+        notify([this](QueryObserver& o) { o.rowsChanged(*this); });
+    }
+    return got > 0;
+}
+
+void Query::first() {
+    checkActive();
+    checkBrowseMode();
+    if (rows_.empty()) {
+        bof_ = eof_ = true;
+        return;
+    }
+    bof_ = true;
+    eof_ = false;
+    if (current_ != 0) {
+        current_ = 0;
+        notify([this](QueryObserver& o) { o.currentRowChanged(*this, 0); });
+    }
+    emitScroll();
+}
+
+void Query::last() {
+    checkActive();
+    checkBrowseMode();
+    while (fetchPacket()) {
+    }
+    if (rows_.empty()) {
+        bof_ = eof_ = true;
+        return;
+    }
+    const int lastRow = static_cast<int>(rows_.size()) - 1;
+    eof_ = true;
+    bof_ = false;
+    if (current_ != lastRow) {
+        current_ = lastRow;
+        notify([this, lastRow](QueryObserver& o) { o.currentRowChanged(*this, lastRow); });
+    }
+    emitScroll();
+}
+
+void Query::next() {
+    checkActive();
+    checkBrowseMode();
+    if (current_ + 1 >= static_cast<int>(rows_.size()) && !cursorDone_)
+        fetchPacket();
+    if (current_ + 1 < static_cast<int>(rows_.size())) {
+        bof_ = eof_ = false;
+        setCurrent(current_ + 1);
+    } else {
+        eof_ = true;
+    }
+}
+
+void Query::prior() {
+    checkActive();
+    checkBrowseMode();
+    if (current_ > 0) {
+        bof_ = eof_ = false;
+        setCurrent(current_ - 1);
+    } else {
+        bof_ = true;
+    }
+}
+
+void Query::moveTo(int row) {
+    checkActive();
+    checkBrowseMode();
+    while (row >= static_cast<int>(rows_.size()) && fetchPacket()) {
+    }
+    if (rows_.empty()) {
+        bof_ = eof_ = true;
+        return;
+    }
+    const int target = std::clamp(row, 0, static_cast<int>(rows_.size()) - 1);
+    bof_ = row < 0;
+    eof_ = row >= static_cast<int>(rows_.size());
+    setCurrent(target);
+}
+
+// ---------------------------------------------------------------------------
+// Fields
+
+Field& Query::fieldByName(const QString& name) {
+    if (Field* f = findField(name))
+        return *f;
+    throw DatabaseError(QStringLiteral("Field not found : \"%1\"").arg(name));
+}
+
+Field* Query::findField(const QString& name) {
+    for (auto& f : fields_)
+        if (f->name_.compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+const QVariant& Query::cellValue(int row, int col) const {
+    if (row < 0 || col < 0)
+        return kNull;
+    const Row* r = nullptr;
+    if (row == editRow_ && (state_ == QueryState::Edit || state_ == QueryState::Insert))
+        r = &editBuffer_;
+    else if (row < static_cast<int>(rows_.size()))
+        r = &rows_[static_cast<size_t>(row)];
+    if (!r || col >= static_cast<int>(r->values.size()))
+        return kNull;
+    return r->values[static_cast<size_t>(col)];
+}
+
+QVariant Query::currentValue(int col) const {
+    if (!active())
+        return QVariant();
+    return cellValue(current_, col);
+}
+
+QVariant Query::rowValue(int row, int col) const {
+    const QVariant& v = cellValue(row, col);
+    return fb::isNullValue(v) ? QVariant() : v;
+}
+
+QString Query::rowText(int row, int col) const { return fb::valueToText(cellValue(row, col)); }
+
+void Query::setFieldValue(int col, const QVariant& v) {
+    if (state_ != QueryState::Edit && state_ != QueryState::Insert)
+        throw DatabaseError(
+            QStringLiteral("Operation not allowed, dataset \"%1\" is not in an edit or insert state.").arg(name_));
+    if (col < 0 || col >= static_cast<int>(editBuffer_.values.size()))
+        return;
+    editBuffer_.values[static_cast<size_t>(col)] = v;
+    impl_->modified = true;
+    const int row = editRow_;
+    notify([this, row](QueryObserver& o) { o.rowDataChanged(*this, row); });
+}
+
+// ---------------------------------------------------------------------------
+// Editing
+
+void Query::ensureWritable(const char* op) const {
+    (void)op;
+    if (readOnly)
+        throw DatabaseError(QStringLiteral("Dataset is read-only."));
+}
+
+void Query::edit() {
+    checkActive();
+    if (state_ == QueryState::Edit || state_ == QueryState::Insert)
+        return;
+    ensureWritable("edit");
+    if (rows_.empty()) {
+        append();
+        return;
+    }
+    editRow_ = current_;
+    editBuffer_ = rows_[static_cast<size_t>(current_)];
+    impl_->modified = false;
+    state_ = QueryState::Edit;
+    notify([this](QueryObserver& o) { o.stateChanged(*this); });
+}
+
+void Query::beginInsert(int position) {
+    impl_->beforeInsertRow = current_;
+    Row r;
+    r.values.assign(fields_.size(), QVariant());
+    r.original = r.values;
+    r.status = Row::Status::Inserted;
+    rows_.insert(rows_.begin() + position, r);
+    editBuffer_ = r;
+    editRow_ = position;
+    impl_->modified = false;
+    state_ = QueryState::Insert;
+    current_ = position;
+    updateCount();
+    notify([this](QueryObserver& o) { o.rowsChanged(*this); });
+    notify([this, position](QueryObserver& o) { o.currentRowChanged(*this, position); });
+    notify([this](QueryObserver& o) { o.stateChanged(*this); });
+    if (afterInsert)
+        afterInsert();
+    emitScroll();
+}
+
+void Query::insert() {
+    checkActive();
+    checkBrowseMode();
+    ensureWritable("insert");
+    bof_ = eof_ = false;
+    beginInsert(current_ < 0 ? 0 : current_);
+}
+
+void Query::append() {
+    checkActive();
+    checkBrowseMode();
+    ensureWritable("append");
+    while (fetchPacket()) {
+    }
+    bof_ = false;
+    eof_ = true;
+    beginInsert(static_cast<int>(rows_.size()));
+}
+
+void Query::post() {
+    checkActive();
+    if (state_ != QueryState::Edit && state_ != QueryState::Insert)
+        return;
+    const int row = editRow_;
+    Row& r = rows_[static_cast<size_t>(row)];
+    r.values = editBuffer_.values;
+    if (state_ == QueryState::Insert) {
+        r.status = Row::Status::Inserted;
+        r.changeOrder = ++changeCounter_;
+    } else if (r.status == Row::Status::Unchanged) {
+        r.status = Row::Status::Modified;
+        r.changeOrder = ++changeCounter_;
+    }
+    state_ = QueryState::Browse;
+    editRow_ = -1;
+    editBuffer_ = Row{};
+    impl_->modified = false;
+    updateCount();
+    notify([this, row](QueryObserver& o) { o.rowDataChanged(*this, row); });
+    notify([this](QueryObserver& o) { o.stateChanged(*this); });
+    if (afterPost)
+        afterPost();
+}
+
+void Query::cancel() {
+    if (state_ == QueryState::Edit) {
+        const int row = editRow_;
+        state_ = QueryState::Browse;
+        editRow_ = -1;
+        editBuffer_ = Row{};
+        impl_->modified = false;
+        notify([this, row](QueryObserver& o) { o.rowDataChanged(*this, row); });
+        notify([this](QueryObserver& o) { o.stateChanged(*this); });
+        return;
+    }
+    if (state_ != QueryState::Insert)
+        return;
+    rows_.erase(rows_.begin() + editRow_);
+    state_ = QueryState::Browse;
+    editRow_ = -1;
+    editBuffer_ = Row{};
+    impl_->modified = false;
+    updateCount();
+    int back = impl_->beforeInsertRow;
+    if (rows_.empty())
+        back = -1;
+    else
+        back = std::clamp(back, 0, static_cast<int>(rows_.size()) - 1);
+    current_ = back;
+    bof_ = eof_ = rows_.empty();
+    notify([this](QueryObserver& o) { o.rowsChanged(*this); });
+    notify([this, back](QueryObserver& o) { o.currentRowChanged(*this, back); });
+    notify([this](QueryObserver& o) { o.stateChanged(*this); });
+    if (back >= 0)
+        emitScroll();
+}
+
+void Query::deleteRow() {
+    checkActive();
+    if (state_ == QueryState::Insert) {
+        cancel();
+        return;
+    }
+    ensureWritable("delete");
+    if (state_ == QueryState::Edit)
+        cancel();
+    if (rows_.empty() || current_ < 0)
+        throw DatabaseError(QStringLiteral("Operation cannot be performed on an empty dataset"));
+    const int row = current_;
+    Row& r = rows_[static_cast<size_t>(row)];
+    if (r.status != Row::Status::Inserted)
+        deleted_.push_back(Deleted{r.original, ++changeCounter_, row});
+    rows_.erase(rows_.begin() + row);
+    updateCount();
+    current_ = rows_.empty() ? -1 : std::min(row, static_cast<int>(rows_.size()) - 1);
+    bof_ = eof_ = rows_.empty();
+    const int cur = current_;
+    notify([this](QueryObserver& o) { o.rowsChanged(*this); });
+    notify([this, cur](QueryObserver& o) { o.currentRowChanged(*this, cur); });
+    if (cur >= 0)
+        emitScroll();
+}
+
+bool Query::updatesPending() const {
+    if (!deleted_.empty())
+        return true;
+    // A row being inserted has no change order until it is posted.
+    return std::any_of(rows_.begin(), rows_.end(),
+                       [](const Row& r) { return r.status != Row::Status::Unchanged && r.changeOrder > 0; });
+}
+
+void Query::cancelUpdates() {
+    if (!active())
+        return;
+    if (state_ == QueryState::Edit || state_ == QueryState::Insert)
+        cancel();
+    std::vector<Row> kept;
+    kept.reserve(rows_.size() + deleted_.size());
+    for (Row& r : rows_) {
+        if (r.status == Row::Status::Inserted)
+            continue;
+        r.values = r.original;
+        r.status = Row::Status::Unchanged;
+        r.changeOrder = 0;
+        kept.push_back(std::move(r));
+    }
+    // Deleted rows come back where they were, latest deletion last undone.
+    std::vector<Deleted> dels = std::move(deleted_);
+    deleted_.clear();
+    std::sort(dels.begin(), dels.end(),
+              [](const Deleted& a, const Deleted& b) { return a.changeOrder > b.changeOrder; });
+    for (Deleted& del : dels) {
+        Row r;
+        r.values = del.original;
+        r.original = std::move(del.original);
+        const auto pos = static_cast<size_t>(std::clamp(del.position, 0, static_cast<int>(kept.size())));
+        kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(pos), std::move(r));
+    }
+    rows_ = std::move(kept);
+    changeCounter_ = 0;
+    updateCount();
+    if (rows_.empty())
+        current_ = -1;
+    else
+        current_ = std::clamp(current_, 0, static_cast<int>(rows_.size()) - 1);
+    bof_ = eof_ = rows_.empty();
+    const int cur = current_;
+    notify([this](QueryObserver& o) { o.rowsChanged(*this); });
+    notify([this, cur](QueryObserver& o) { o.currentRowChanged(*this, cur); });
+}
+
+// ---------------------------------------------------------------------------
+// Applying the change list
+
+void Query::resolveKeys() {
+    Impl& d = *impl_;
+    if (d.keysResolved)
+        return;
+    d.keys.clear();
+    d.keysTable.clear();
+    QSet<QString> relations;
+    for (const fb::Column& c : d.columns)
+        if (!c.relation.isEmpty())
+            relations.insert(c.relation);
+    if (relations.size() == 1)
+        d.keysTable = *relations.begin();
+    if (!keyField.trimmed().isEmpty()) {
+        for (const QString& k : keyField.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            d.keys << k.trimmed();
+    } else if (!d.keysTable.isEmpty()) {
+        d.keys = conn_.impl_->primaryKeyOf(d.keysTable);
+    }
+    d.keysResolved = true;
+}
+
+namespace {
+enum ChangeKind { kInsert = 0, kUpdate = 1, kDelete = 2 };
+
+// A key column as written in a RETURNING clause: a plain name as it is
+// (unquoted names match without regard to case), anything else quoted. A
+// name from the system tables is the stored name: plain only in upper case.
+QString keyName(const QString& k, bool stored) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    const bool asIs = plain.match(k).hasMatch() && (!stored || k == k.toUpper());
+    return asIs ? k : sql::quoteIdent(k);
+}
+} // namespace
+
+void Query::applyChange(int kind, Row* row, const std::vector<QVariant>& original) {
+    Impl& d = *impl_;
+    Connection::Impl& cd = *conn_.impl_;
+    resolveKeys();
+
+    Row target;  // what parameters read for a deletion
+    if (kind == kDelete) {
+        target.values = original;
+        target.original = original;
+    }
+    const Row& source = kind == kDelete ? target : *row;
+
+    auto fieldIndex = [this](const QString& name) -> int {
+        for (size_t i = 0; i < fields_.size(); ++i)
+            if (fields_[i]->name_.compare(name, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(i);
+        return -1;
+    };
+    // Columns of the result that read the select's table, by column name.
+    auto tableColumn = [&](const QString& column) -> int {
+        for (size_t i = 0; i < d.columns.size(); ++i)
+            if (d.columns[i].relation == d.keysTable && d.columns[i].field.compare(column, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(i);
+        return -1;
+    };
+
+    QString text;
+    std::vector<QVariant> values;
+    const QString& given = kind == kInsert ? insertSql : kind == kUpdate ? updateSql : deleteSql;
+    if (!given.trimmed().isEmpty()) {
+        text = given;
+        if (kind == kInsert && !sql::hasReturning(text)) {
+            // Ask for the key the database gives the new row.
+            const QString table = sql::insertTable(text);
+            QStringList keys;
+            if (!keyField.trimmed().isEmpty())
+                keys = d.keys;
+            else if (!table.isEmpty())
+                keys = table == d.keysTable ? d.keys : cd.primaryKeyOf(table);
+            QStringList returning;
+            for (const QString& k : keys)
+                if (fieldIndex(k) >= 0)
+                    returning << keyName(k, keyField.trimmed().isEmpty());
+            if (!returning.isEmpty() && returning.size() == keys.size())
+                text = sql::trimStatement(text) + QStringLiteral("\nreturning ") + returning.join(QStringLiteral(", "));
+        }
+        const int index = prepareText(text);
+        values = rowParamValues(d.prepared[static_cast<size_t>(index)].names, source);
+    } else {
+        if (d.keysTable.isEmpty())
+            throw DatabaseError(QStringLiteral(
+                "Cannot apply updates of \"%1\": no statement given and the select does not read exactly one table")
+                                    .arg(name_));
+        std::vector<int> cols;
+        for (size_t i = 0; i < d.columns.size(); ++i)
+            if (d.columns[i].relation == d.keysTable && !d.columns[i].field.isEmpty())
+                cols.push_back(static_cast<int>(i));
+        std::vector<int> keyCols;
+        for (const QString& k : d.keys) {
+            const int c = tableColumn(k);
+            if (c >= 0)
+                keyCols.push_back(c);
+        }
+        if (keyCols.size() != static_cast<size_t>(d.keys.size()))
+            keyCols.clear();
+        const QString table = sql::quoteIdent(d.keysTable);
+        auto col = [&](int i) { return sql::quoteIdent(d.columns[static_cast<size_t>(i)].field); };
+        auto changed = [&](int i) {
+            const auto c = static_cast<size_t>(i);
+            return !sameValue(source.values[c], source.original[c]);
+        };
+        auto where = [&](const std::vector<int>& changedCols) {
+            std::vector<int> by;
+            if (updateMode == UpdateMode::WhereKeyOnly && !keyCols.empty()) {
+                by = keyCols;
+            } else if (updateMode == UpdateMode::WhereChanged && !keyCols.empty()) {
+                by = keyCols;
+                for (int c : changedCols)
+                    if (std::find(by.begin(), by.end(), c) == by.end())
+                        by.push_back(c);
+            } else {
+                for (int c : cols)
+                    if (d.columns[static_cast<size_t>(c)].fieldType != FieldType::Blob)
+                        by.push_back(c);
+            }
+            QStringList parts;
+            for (int c : by) {
+                parts << col(c) + QStringLiteral(" is not distinct from ?");
+                values.push_back(source.original[static_cast<size_t>(c)]);
+            }
+            return parts.join(QStringLiteral(" and "));
+        };
+        if (kind == kInsert) {
+            QStringList names, marks;
+            for (int c : cols)
+                if (!fb::isNullValue(source.values[static_cast<size_t>(c)])) {
+                    names << col(c);
+                    marks << QStringLiteral("?");
+                    values.push_back(source.values[static_cast<size_t>(c)]);
+                }
+            text = names.isEmpty() ? QStringLiteral("insert into %1 default values").arg(table)
+                                   : QStringLiteral("insert into %1 (%2) values (%3)")
+                                         .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            QStringList returning;
+            for (int c : keyCols)
+                returning << col(c);
+            if (!returning.isEmpty())
+                text += QStringLiteral(" returning ") + returning.join(QStringLiteral(", "));
+        } else if (kind == kUpdate) {
+            std::vector<int> changedCols;
+            for (int c : cols)
+                if (changed(c))
+                    changedCols.push_back(c);
+            if (changedCols.empty())
+                return;
+            QStringList sets;
+            for (int c : changedCols) {
+                sets << col(c) + QStringLiteral(" = ?");
+                values.push_back(source.values[static_cast<size_t>(c)]);
+            }
+            const QString cond = where(changedCols);
+            text = QStringLiteral("update %1 set %2").arg(table, sets.join(QStringLiteral(", ")));
+            if (!cond.isEmpty())
+                text += QStringLiteral(" where ") + cond;
+        } else {
+            const QString cond = where({});
+            text = QStringLiteral("delete from %1").arg(table);
+            if (!cond.isEmpty())
+                text += QStringLiteral(" where ") + cond;
+        }
+    }
+
+    const int index = prepareText(text);
+    Impl::Prepared& p = d.prepared[static_cast<size_t>(index)];
+    const std::vector<QVariant> out = cd.execute(p.statement, values);
+    if (kind == kInsert && row) {
+        // RETURNING values land in the fields of the same name, as current
+        // and original values, so that a following update finds the row.
+        for (size_t i = 0; i < out.size() && i < p.outputs.size(); ++i) {
+            int f = fieldIndex(p.outputs[i].alias);
+            if (f < 0)
+                f = fieldIndex(p.outputs[i].field);
+            if (f < 0)
+                continue;
+            row->values[static_cast<size_t>(f)] = out[i];
+            row->original[static_cast<size_t>(f)] = out[i];
+        }
+    }
+}
+
+void Query::applyUpdates() {
+    if (!active())
+        return;
+    if (state_ == QueryState::Edit || state_ == QueryState::Insert)
+        post();
+    struct Change {
+        std::uint64_t order;
+        int kind;
+        size_t index;
+    };
+    std::vector<Change> changes;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const Row& r = rows_[i];
+        if (r.status == Row::Status::Inserted)
+            changes.push_back({r.changeOrder, kInsert, i});
+        else if (r.status == Row::Status::Modified)
+            changes.push_back({r.changeOrder, kUpdate, i});
+    }
+    for (size_t i = 0; i < deleted_.size(); ++i)
+        changes.push_back({deleted_[i].changeOrder, kDelete, i});
+    if (changes.empty())
+        return;
+    std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.order < b.order; });
+    conn_.impl_->ensureTransaction();
+
+    std::vector<bool> deletionSent(deleted_.size(), false);
+    auto finish = [&] {
+        std::vector<Deleted> left;
+        for (size_t i = 0; i < deleted_.size(); ++i)
+            if (!deletionSent[i])
+                left.push_back(std::move(deleted_[i]));
+        deleted_ = std::move(left);
+        notify([this](QueryObserver& o) { o.rowsChanged(*this); });
+    };
+    try {
+        for (const Change& c : changes) {
+            if (c.kind == kDelete) {
+                applyChange(kDelete, nullptr, deleted_[c.index].original);
+                deletionSent[c.index] = true;
+                continue;
+            }
+            Row& r = rows_[c.index];
+            applyChange(c.kind, &r, r.original);
+            r.original = r.values;
+            r.status = Row::Status::Unchanged;
+            r.changeOrder = 0;
+            const int row = static_cast<int>(c.index);
+            notify([this, row](QueryObserver& o) { o.rowDataChanged(*this, row); });
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    changeCounter_ = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Data-aware controls
+
+void Query::disableControls() { ++disableCount_; }
+
+void Query::enableControls() {
+    if (disableCount_ == 0)
+        return;
+    if (--disableCount_ == 0) {
+        scrollPending_ = false;
+        notify([this](QueryObserver& o) { o.controlsEnabled(*this); });
+    }
+}
+
+void Query::addObserver(QueryObserver* o) {
+    if (!o || std::find(observers_.begin(), observers_.end(), o) != observers_.end())
+        return;
+    observers_.push_back(o);
+    o->observed_.push_back(this);
+}
+
+void Query::removeObserver(QueryObserver* o) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+    if (o) {
+        auto& seen = o->observed_;
+        seen.erase(std::remove(seen.begin(), seen.end(), this), seen.end());
+    }
+}
+
+void Query::notify(const std::function<void(QueryObserver&)>& f) {
+    if (disableCount_ > 0) {
+        scrollPending_ = true;
+        return;
+    }
+    const std::vector<QueryObserver*> snapshot = observers_;
+    for (QueryObserver* o : snapshot)
+        if (std::find(observers_.begin(), observers_.end(), o) != observers_.end())
+            f(*o);
+}
+
+QueryObserver::~QueryObserver() {
+    const std::vector<Query*> seen = observed_;
+    for (Query* q : seen)
+        q->removeObserver(this);
+}
+
+} // namespace data

@@ -1,0 +1,167 @@
+#include "data/SqlText.h"
+
+#include <QRegularExpression>
+
+namespace data::sql {
+
+namespace {
+
+bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+
+QChar closingOf(QChar open) {
+    switch (open.unicode()) {
+    case '(':
+        return QLatin1Char(')');
+    case '[':
+        return QLatin1Char(']');
+    case '{':
+        return QLatin1Char('}');
+    case '<':
+        return QLatin1Char('>');
+    default:
+        return open;
+    }
+}
+
+// Walks the text, calling `code` for each character outside literals, quoted
+// names and comments, and `skipped` for each character inside them. `code`
+// may consume more characters by advancing the index it is given.
+template <class Code, class Skipped>
+void walk(const QString& s, Code code, Skipped skipped) {
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    auto skipTo = [&](qsizetype end) {
+        for (; i < end && i < n; ++i)
+            skipped(i);
+    };
+    while (i < n) {
+        const QChar c = s[i];
+        const QChar next = i + 1 < n ? s[i + 1] : QChar();
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (s[j] == c) {
+                    if (j + 1 < n && s[j + 1] == c) {  // doubled quote inside
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            skipTo(j + 1);
+        } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && next == QLatin1Char('\'') && i + 2 < n &&
+                   (i == 0 || !isNameChar(s[i - 1]))) {
+            const QChar close = closingOf(s[i + 2]);
+            qsizetype j = i + 3;
+            while (j + 1 < n && !(s[j] == close && s[j + 1] == QLatin1Char('\'')))
+                ++j;
+            skipTo(j + 2);
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            qsizetype j = s.indexOf(QLatin1Char('\n'), i);
+            skipTo(j < 0 ? n : j);
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            qsizetype j = s.indexOf(QLatin1String("*/"), i + 2);
+            skipTo(j < 0 ? n : j + 2);
+        } else {
+            code(i);
+        }
+    }
+}
+
+} // namespace
+
+Parsed parseParams(const QString& s) {
+    Parsed out;
+    out.text.reserve(s.size());
+    walk(
+        s,
+        [&](qsizetype& i) {
+            const QChar c = s[i];
+            const qsizetype n = s.size();
+            if (c == QLatin1Char(':') && i + 1 < n) {
+                const QChar next = s[i + 1];
+                if (isNameStart(next)) {
+                    qsizetype j = i + 1;
+                    while (j < n && isNameChar(s[j]))
+                        ++j;
+                    out.names << s.mid(i + 1, j - i - 1).toUpper();
+                    out.text += QLatin1Char('?');
+                    i = j;
+                    return;
+                }
+                if (next == QLatin1Char('"')) {
+                    const qsizetype j = s.indexOf(QLatin1Char('"'), i + 2);
+                    if (j > 0) {
+                        out.names << s.mid(i + 2, j - i - 2);
+                        out.text += QLatin1Char('?');
+                        i = j + 1;
+                        return;
+                    }
+                }
+            }
+            if (c == QLatin1Char('?'))
+                out.names << QString();
+            out.text += c;
+            ++i;
+        },
+        [&](qsizetype i) { out.text += s[i]; });
+    return out;
+}
+
+QStringList paramNames(const QString& text) {
+    QStringList out;
+    for (const QString& name : parseParams(text).names)
+        if (!name.isEmpty() && !out.contains(name, Qt::CaseInsensitive))
+            out << name;
+    return out;
+}
+
+QString codeOnly(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    walk(
+        s,
+        [&](qsizetype& i) {
+            out += s[i];
+            ++i;
+        },
+        [&](qsizetype) { out += QLatin1Char(' '); });
+    return out;
+}
+
+bool hasReturning(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("\\breturning\\b"), QRegularExpression::CaseInsensitiveOption);
+    return re.match(codeOnly(text)).hasMatch();
+}
+
+QString insertTable(const QString& text) {
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(?:update\\s+or\\s+)?insert\\s+into\\s+(\"(?:[^\"]|\"\")+\"|[A-Za-z_][A-Za-z0-9_$]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString code = codeOnly(text);
+    const auto m = re.match(code);
+    if (!m.hasMatch())
+        return {};
+    // Take the name from the original text (a quoted name was blanked out).
+    const QString raw = text.mid(m.capturedStart(1), m.capturedLength(1));
+    if (raw.startsWith(QLatin1Char('"')))
+        return raw.mid(1, raw.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    return raw.toUpper();
+}
+
+QString trimStatement(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && (text[end - 1].isSpace() || text[end - 1] == QLatin1Char(';')))
+        --end;
+    return text.left(end);
+}
+
+QString quoteIdent(const QString& name) {
+    QString n = name;
+    n.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+} // namespace data::sql

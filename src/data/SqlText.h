@@ -1,0 +1,41 @@
+#pragma once
+
+// Private to the data layer: reading statement texts the way the server will,
+// so that :NAME placeholders inside string literals, quoted names and
+// comments are left alone.
+
+#include <QString>
+#include <QStringList>
+
+namespace data::sql {
+
+struct Parsed {
+    QString text;        // the statement with every :NAME replaced by ?
+    QStringList names;   // one per placeholder, in order, upper case ("" for a bare ?)
+};
+
+// Replaces :NAME (letters, digits, _ and $; or :"quoted") outside string
+// literals ('it''s', q'{..}'), quoted names ("a b") and comments (-- and /* */).
+Parsed parseParams(const QString& text);
+
+// The distinct names of parseParams(text).names, in order of first appearance.
+QStringList paramNames(const QString& text);
+
+// The text with literals, quoted names and comments blanked out (same length),
+// for keyword searches.
+QString codeOnly(const QString& text);
+
+// Whether the statement has a RETURNING clause (outside literals and comments).
+bool hasReturning(const QString& text);
+
+// The table of an "insert into T ..." statement, as the server stores its
+// name (upper case unless quoted); empty when the text is no insert.
+QString insertTable(const QString& text);
+
+// The text without trailing blanks and semicolons.
+QString trimStatement(const QString& text);
+
+// "NAME" quoted for dialect 3.
+QString quoteIdent(const QString& name);
+
+} // namespace data::sql
