@@ -177,21 +177,29 @@ protected:
         ib2.packetSize = 100;
     }
 
+    // Fixture rows go in through the test's own connection: a hundred lines
+    // would otherwise take a hundred attachments.
+    void run(const QString& sql, const std::vector<QVariant>& values = {}) {
+        conn.connect();
+        conn.executeImmediate(sql, values);
+    }
     void addAccount(const Account& a) {
-        db.exec(QStringLiteral("insert into cari (cid, cfirmaadi, cadi, csoyadi, cadres, ctel, ccep)"
-                               " values (:CID, :FIRM, :FIRST, :LAST, :ADDRESS, :PHONE, :MOBILE)"),
-                {a.cid, a.firm, a.first, a.last, a.address, a.phone, a.mobile});
+        run(QStringLiteral("insert into cari (cid, cfirmaadi, cadi, csoyadi, cadres, ctel, ccep)"
+                           " values (:CID, :FIRM, :FIRST, :LAST, :ADDRESS, :PHONE, :MOBILE)"),
+            {a.cid, a.firm, a.first, a.last, a.address, a.phone, a.mobile});
     }
     void addLine(int invoice, const Line& l) {
-        db.exec(QStringLiteral("insert into sfatdetay (sfatbasid, sfaturunbarkod, sfaturunad, sfatmiktar, sfattutar,"
-                               " sfattoplam, sfatak) values (:BASID, :BARKOD, :AD, :MIKTAR, :TUTAR, :TOPLAM, 'A')"),
-                {invoice, l.barcode, l.name, l.quantity, l.price, l.quantity * l.price});
+        run(QStringLiteral("insert into sfatdetay (sfatbasid, sfaturunbarkod, sfaturunad, sfatmiktar, sfattutar,"
+                           " sfattoplam, sfatak) values (:BASID, :BARKOD, :AD, :MIKTAR, :TUTAR, :TOPLAM, 'A')"),
+            {invoice, l.barcode, l.name, l.quantity, l.price, l.quantity * l.price});
     }
     void addMovement(const Movement& m) {
-        db.exec(QStringLiteral("insert into carikart (chmfid, cktutar, ckodtip) values (:ID, :TUTAR, :TIP)"),
-                {m.account, m.amount, m.kind});
+        run(QStringLiteral("insert into carikart (chmfid, cktutar, ckodtip) values (:ID, :TUTAR, :TIP)"),
+            {m.account, m.amount, m.kind});
     }
+    // Commits the fixture rows first, as every line the screen adds is.
     void openLines(const QString& invoice) {
+        conn.transaction().commit();
         ib2.close();
         ib2.setSql(QString::fromLatin1(kLinesSelect));
         ib2.paramByName(QStringLiteral("SFATBASID")).setAsString(invoice);
@@ -278,8 +286,9 @@ std::vector<SlipCase> slipCases() {
 TEST_F(SlipPrinting, WritesTheSlipByteForByte) {
     for (const SlipCase& c : slipCases()) {
         SCOPED_TRACE(std::string(c.golden) + " customer [" + c.customerId.toStdString() + "]");
-        conn.disconnect();  // as the lines screen does between prints; ends the snapshot
-        db.exec(QStringLiteral("delete from cari; delete from sfatdetay; delete from carikart"));
+        conn.disconnect();  // as the lines screen does between prints
+        for (const char* table : {"cari", "sfatdetay", "carikart"})
+            run(QStringLiteral("delete from ") + QLatin1String(table));
         for (const Account& a : c.accounts)
             addAccount(a);
         for (const Line& l : c.lines)
@@ -298,7 +307,12 @@ TEST_F(SlipPrinting, WritesTheSlipByteForByte) {
 
         sales::SlipInput in = input(c.invoice, c.customerId, c.runningTotal);
         in.firmSettings = c.firmSettings;
-        EXPECT_EQ(slip.print(in, ib2, ibc), sales::SlipOutcome::SlipWritten);
+        try {
+            EXPECT_EQ(slip.print(in, ib2, ibc), sales::SlipOutcome::SlipWritten);
+        } catch (const tk::AppError& e) {
+            ADD_FAILURE() << "print failed: " << e.message().toStdString();
+            continue;
+        }
 
         EXPECT_TRUE(sameSlip(readAll(goldenPath(QString::fromLatin1(c.golden))), readAll(slipPath)));
         EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Satış Yazdırıldı..:") + slipPath});
@@ -321,7 +335,7 @@ TEST_F(SlipPrinting, PrinterSettingsLeaveOneRequestAndNothingElse) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.printer.toStdString());
         conn.disconnect();
-        db.exec(QStringLiteral("delete from prntr"));
+        run(QStringLiteral("delete from prntr"));
         openLines(QStringLiteral("57"));
         sales::SlipInput in = input(QStringLiteral("57"), QStringLiteral("3"), QStringLiteral("12,5"));
         in.printerSettings = c.printerSettings;
