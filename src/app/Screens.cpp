@@ -1,5 +1,6 @@
 #include "app/Screens.h"
 
+#include "accounts/Unit9.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Widgets.h"
 
@@ -9,7 +10,8 @@ void openScreen(Screen screen, QWidget* owner) {
     (void)owner;
     switch (screen) {
     case Screen::CurrentAccounts:
-        break;
+        tk::showModalForm<TForm9>(owner, Form9);
+        return;
     case Screen::ProductCard:
         break;
     case Screen::ProductQuery:

@@ -1,0 +1,109 @@
+#pragma once
+
+// The current account screen: find a customer or supplier by part of its
+// name, edit its details in place or add a new firm, show its account
+// movements with the paid, bought and balance totals, and record a payment.
+//
+// The menu opens it empty. An opener that wants one firm shown at once (the
+// sales lines, for the sale's customer) creates the form, closes `ib1`, sets
+// its SQL to the firm's row of `cari` with the id as a bound value, opens it
+// and only then shows the form: the first page then shows that firm.
+
+#include "data/Database.h"
+#include "toolkit/DataControls.h"
+#include "toolkit/Widgets.h"
+
+class TForm9 : public tk::Form {
+    Q_OBJECT
+public:
+    explicit TForm9(QWidget* owner);
+    ~TForm9() override;
+
+    // Firms; the current firm's movements; one balance sum at a time.
+    data::Query ib1;
+    data::Query ib2;
+    data::Query ckhes;
+
+    tk::DataSource* DataSource1;
+    tk::DataSource* DataSource2;
+
+    tk::Label* Label1;
+    tk::Edit* Edit1;
+    tk::Button* Button1;
+    tk::Button* Button2;
+    tk::Button* Button3;
+    tk::DBGrid* DBGrid1;
+    tk::PageControl* PageControl1;
+
+    // "Firma Bilgi": the firm's details, edited in place.
+    tk::TabSheet* TabSheet1;
+    tk::Label* Label2;
+    tk::DBEdit* DBEdit1;
+    tk::Label* Label3;
+    tk::DBEdit* DBEdit2;
+    tk::Label* Label4;
+    tk::DBEdit* DBEdit3;
+    tk::Label* Label5;
+    tk::DBEdit* DBEdit4;
+    tk::Label* Label6;
+    tk::DBEdit* DBEdit6;
+    tk::Label* Label7;
+    tk::DBEdit* DBEdit7;
+    tk::Label* Label8;
+    tk::DBEdit* DBEdit5;
+    tk::Button* Button4;
+
+    // "Cari Döküm": the statement and its totals.
+    tk::TabSheet* TabSheet2;
+    tk::Button* Button5;
+    tk::Button* Button6;
+    tk::Label* Label9;
+    tk::Label* Label12;
+    tk::Label* Label10;
+    tk::Label* Label11;
+    tk::Label* Label13;
+    tk::Label* Label14;
+    tk::DBGrid* DBGrid2;
+    tk::Memo* Memo1;
+
+    // "Ödeme Giriş": a payment.
+    tk::TabSheet* TabSheet3;
+    tk::Label* Label15;
+    tk::MaskEdit* medit1;
+    tk::Label* Label16;
+    tk::Edit* Edit2;
+    tk::Label* Label17;
+    tk::ComboBox* cb1;
+    tk::Label* Label18;
+    tk::ComboBox* cb2;
+    tk::Label* Label19;
+    tk::Edit* Edit3;
+    tk::Button* Button7;
+
+    void FormCreate();
+    void FormClose();
+    void Edit1Enter();
+    void Edit1KeyPress(QChar& key);
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+    void ib1AfterOpen();
+    void ib1AfterClose();
+    void ib2AfterOpen();
+    void TabSheet1Resize();
+    void medit1Enter();
+    void Edit2KeyPress(QChar& key);
+
+private:
+    void createControls();
+    void createQueries();
+    // Sum of CKTUTAR over the current firm's movements of kind `kind`, read
+    // from the column `column` of ckhes, rounded to 2 decimals; 0 with none.
+    double movementTotal(const QString& kind, const QString& column);
+};
+
+extern TForm9* Form9;
