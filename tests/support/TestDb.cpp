@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -23,6 +24,14 @@
 // it there copies it instead of building it again; a change to db/ makes a
 // new name. Each process still keeps the path it found, so it builds or looks
 // up a template at most once.
+//
+// Templates are made with forced writes off: a test database is thrown away,
+// and waiting for the disk at every commit only slows the tests.
+//
+// exec() and scalar() share one attachment per database, kept until the
+// database goes away. Besides saving its own attaches, it keeps the database
+// open in the engine, so that the screens' attachments under test do not pay
+// for opening and shutting down the database each time either.
 //
 // Database files are opened by the embedded engine here and, for tests that
 // go through the network client, by the test server at the same time; the
@@ -47,13 +56,26 @@ QString dbScriptsDir() {
 #endif
 }
 
-QString isqlPath() {
-    QString found = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
-    if (found.isEmpty() && QFileInfo::exists(QStringLiteral("/usr/bin/isql-fb")))
-        found = QStringLiteral("/usr/bin/isql-fb");
+QString toolPath(const QString& name) {
+    QString found = QStandardPaths::findExecutable(name);
+    if (found.isEmpty() && QFileInfo::exists(QStringLiteral("/usr/bin/") + name))
+        found = QStringLiteral("/usr/bin/") + name;
     if (found.isEmpty())
-        fail(QStringLiteral("isql-fb not found (package firebird3.0-utils)"));
+        fail(QStringLiteral("%1 not found (package firebird3.0-utils)").arg(name));
     return found;
+}
+
+// Runs a Firebird tool to its end; its output when it fails.
+void runTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    const bool finished = p.waitForStarted(10000) && p.waitForFinished(120000);
+    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        fail(QStringLiteral("%1 %2 failed (exit %3):\n%4")
+                 .arg(program, args.join(QLatin1Char(' ')))
+                 .arg(p.exitCode())
+                 .arg(QString::fromUtf8(p.readAll())));
 }
 
 QByteArray readScript(const QString& name) {
@@ -69,8 +91,8 @@ QString sqlLiteral(const QString& text) {
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-// Runs the scripts that make `content` into a new database file at `file`.
-void buildDatabase(const QString& file, const QByteArray& scripts, const QString& isql) {
+// Runs the scripts that make a new database file at `file`.
+void buildDatabase(const QString& file, const QByteArray& scripts) {
     const QString scriptFile = file + QStringLiteral(".sql");
     {
         QFile f(scriptFile);
@@ -81,20 +103,18 @@ void buildDatabase(const QString& file, const QByteArray& scripts, const QString
                     .toUtf8());
         f.write(scripts);
     }
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(isql, {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                   QStringLiteral("-i"), scriptFile});
-    const bool finished = p.waitForStarted(10000) && p.waitForFinished(120000);
-    const QString output = QString::fromUtf8(p.readAll());
-    QFile::remove(scriptFile);
-    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    try {
+        runTool(toolPath(QStringLiteral("isql-fb")),
+                {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                 QStringLiteral("-i"), scriptFile});
+        runTool(toolPath(QStringLiteral("gfix")),
+                {QStringLiteral("-write"), QStringLiteral("async"), file, QStringLiteral("-user"), QStringLiteral("SYSDBA")});
+    } catch (...) {
+        QFile::remove(scriptFile);
         QFile::remove(file);
-        fail(QStringLiteral("building the test database with %1 failed (exit %2):\n%3")
-                 .arg(isql)
-                 .arg(p.exitCode())
-                 .arg(output));
+        throw;
     }
+    QFile::remove(scriptFile);
 }
 
 QString templateFor(TestDb::Content content) {
@@ -105,10 +125,10 @@ QString templateFor(TestDb::Content content) {
     QByteArray scripts = readScript(QStringLiteral("schema.sql"));
     if (content == TestDb::Content::Demo)
         scripts += "\n" + readScript(QStringLiteral("demo.sql"));
-    const QString isql = isqlPath();
-    const QFileInfo isqlInfo(isql);
+    const QFileInfo isqlInfo(toolPath(QStringLiteral("isql-fb")));
 
     QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData("recipe 2: isql, gfix -write async\n");  // change when buildDatabase changes
     hash.addData(scripts);
     hash.addData(isqlInfo.canonicalFilePath().toUtf8());
     hash.addData(QByteArray::number(isqlInfo.lastModified().toMSecsSinceEpoch()));
@@ -125,7 +145,7 @@ QString templateFor(TestDb::Content content) {
         // that processes building at the same time never see half a file.
         const QString building = QDir(cacheDir).filePath(
             key + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp"));
-        buildDatabase(building, scripts, isql);
+        buildDatabase(building, scripts);
         if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(cached).constData()) != 0) {
             QFile::remove(building);
             fail(QStringLiteral("cannot move the test database template to %1").arg(cached));
@@ -210,6 +230,30 @@ QString nameBarePlaceholders(const QString& text) {
     return out;
 }
 
+// The attachment of exec() and scalar() for each live database.
+std::map<const TestDb*, std::unique_ptr<data::Connection>>& heldConnections() {
+    static std::map<const TestDb*, std::unique_ptr<data::Connection>> held;
+    return held;
+}
+
+data::Connection& heldConnection(const TestDb& db) {
+    auto& conn = heldConnections()[&db];
+    if (!conn) {
+        conn = std::make_unique<data::Connection>();
+        db.configure(*conn);
+    }
+    conn->connect();
+    return *conn;
+}
+
+// Ends a failed unit of work so that the next one starts clean.
+void rollbackQuietly(data::Connection& conn) {
+    try {
+        conn.transaction().rollback();
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 TestDb::TestDb(Content content) {
@@ -229,6 +273,14 @@ TestDb::TestDb(Content content) {
 }
 
 TestDb::~TestDb() {
+    auto& held = heldConnections();
+    if (auto it = held.find(this); it != held.end()) {
+        try {
+            it->second->disconnect();
+        } catch (...) {
+        }
+        held.erase(it);
+    }
     if (!folder_.isEmpty())
         QDir(folder_).removeRecursively();
 }
@@ -237,6 +289,13 @@ void TestDb::configure(data::Connection& conn, bool viaServer) const {
     if (viaServer) {
         if (!serverAvailable())
             fail(QStringLiteral("no test server: TERMINAL_TEST_SERVER is not set (scripts/test.sh starts one)"));
+        if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
+            static bool warned = false;
+            if (!warned)
+                qWarning("TestDb: FIREBIRD and FIREBIRD_LOCK are not set; the test server and this process"
+                         " cannot open one database file together (eval \"$(scripts/test-server.sh env DIR)\")");
+            warned = true;
+        }
         conn.setHostName(serverAddress());
     } else {
         conn.setHostName(QString());
@@ -247,9 +306,7 @@ void TestDb::configure(data::Connection& conn, bool viaServer) const {
 }
 
 void TestDb::exec(const QString& sql, const std::vector<QVariant>& values) const {
-    data::Connection conn;
-    configure(conn);
-    conn.connect();
+    data::Connection& conn = heldConnection(*this);
     try {
         if (values.empty()) {
             for (const QString& statement : splitStatements(sql))
@@ -259,21 +316,15 @@ void TestDb::exec(const QString& sql, const std::vector<QVariant>& values) const
         }
         conn.transaction().commit();
     } catch (...) {
-        try {
-            conn.transaction().rollback();
-        } catch (...) {
-        }
+        rollbackQuietly(conn);
         throw;
     }
-    conn.disconnect();
 }
 
 QString TestDb::scalar(const QString& sql, const std::vector<QVariant>& values) const {
-    data::Connection conn;
-    configure(conn);
-    conn.connect();
+    data::Connection& conn = heldConnection(*this);
     QString result;
-    {
+    try {
         data::Query q(conn, QStringLiteral("testdb"));
         q.setSql(nameBarePlaceholders(sql));
         // Values bind to the placeholders in the order of their first appearance.
@@ -294,9 +345,11 @@ QString TestDb::scalar(const QString& sql, const std::vector<QVariant>& values) 
         if (!q.isEmpty() && q.fieldCount() > 0)
             result = q.field(0).asString();
         q.close();
+        conn.transaction().commit();
+    } catch (...) {
+        rollbackQuietly(conn);
+        throw;
     }
-    conn.transaction().commit();
-    conn.disconnect();
     return result;
 }
 
