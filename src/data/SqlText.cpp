@@ -25,19 +25,22 @@ QChar closingOf(QChar open) {
 }
 
 // Walks the text, calling `code` for each character outside literals, quoted
-// names and comments, and `skipped` for each character inside them. `code`
-// may consume more characters by advancing the index it is given.
+// names and comments, and `skipped` for each character inside them (with the
+// character that opened them: ' " q - /). `code` may consume more characters
+// by advancing the index it is given.
 template <class Code, class Skipped>
 void walk(const QString& s, Code code, Skipped skipped) {
     const qsizetype n = s.size();
     qsizetype i = 0;
+    QChar kind;
     auto skipTo = [&](qsizetype end) {
         for (; i < end && i < n; ++i)
-            skipped(i);
+            skipped(i, kind);
     };
     while (i < n) {
         const QChar c = s[i];
         const QChar next = i + 1 < n ? s[i + 1] : QChar();
+        kind = c;
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             qsizetype j = i + 1;
             while (j < n) {
@@ -106,7 +109,7 @@ Parsed parseParams(const QString& s) {
             out.text += c;
             ++i;
         },
-        [&](qsizetype i) { out.text += s[i]; });
+        [&](qsizetype i, QChar) { out.text += s[i]; });
     return out;
 }
 
@@ -118,7 +121,7 @@ QStringList paramNames(const QString& text) {
     return out;
 }
 
-QString codeOnly(const QString& s) {
+QString codeOnly(const QString& s, bool keepQuotedNames) {
     QString out;
     out.reserve(s.size());
     walk(
@@ -127,7 +130,9 @@ QString codeOnly(const QString& s) {
             out += s[i];
             ++i;
         },
-        [&](qsizetype) { out += QLatin1Char(' '); });
+        [&](qsizetype i, QChar kind) {
+            out += keepQuotedNames && kind == QLatin1Char('"') ? s[i] : QLatin1Char(' ');
+        });
     return out;
 }
 
@@ -140,12 +145,10 @@ QString insertTable(const QString& text) {
     static const QRegularExpression re(
         QStringLiteral("^\\s*(?:update\\s+or\\s+)?insert\\s+into\\s+(\"(?:[^\"]|\"\")+\"|[A-Za-z_][A-Za-z0-9_$]*)"),
         QRegularExpression::CaseInsensitiveOption);
-    const QString code = codeOnly(text);
-    const auto m = re.match(code);
+    const auto m = re.match(codeOnly(text, true));
     if (!m.hasMatch())
         return {};
-    // Take the name from the original text (a quoted name was blanked out).
-    const QString raw = text.mid(m.capturedStart(1), m.capturedLength(1));
+    const QString raw = m.captured(1);
     if (raw.startsWith(QLatin1Char('"')))
         return raw.mid(1, raw.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
     return raw.toUpper();

@@ -21,9 +21,9 @@ Parsed parseParams(const QString& text);
 // The distinct names of parseParams(text).names, in order of first appearance.
 QStringList paramNames(const QString& text);
 
-// The text with literals, quoted names and comments blanked out (same length),
-// for keyword searches.
-QString codeOnly(const QString& text);
+// The text with literals, quoted names (unless kept) and comments blanked
+// out (same length), for keyword searches.
+QString codeOnly(const QString& text, bool keepQuotedNames = false);
 
 // Whether the statement has a RETURNING clause (outside literals and comments).
 bool hasReturning(const QString& text);

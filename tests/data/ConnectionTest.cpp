@@ -1,0 +1,275 @@
+// The connection and its one transaction (Part 1.2): connect, disconnect
+// closing every screen's queries and committing, commit and commit
+// retaining, and the round trips they cost.
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include "DataFixture.h"
+#include "toolkit/Errors.h"
+
+using data::Connection;
+using data::DatabaseError;
+using data::Query;
+
+namespace {
+
+DATA_LAYER_SUITE(ConnectionLife);
+DATA_LAYER_SUITE(TransactionLife);
+DATA_LAYER_SUITE(RoundTripCount);
+
+TEST_P(ConnectionLife, ConnectRunsAfterConnectOnce) {
+    int after = 0;
+    conn.afterConnect = [&] { ++after; };
+    conn.connect();
+    conn.connect();
+    EXPECT_TRUE(conn.connected());
+    EXPECT_EQ(after, 1);
+    EXPECT_FALSE(conn.transaction().inTransaction()) << "the transaction starts with the first statement";
+    conn.disconnect();
+    conn.disconnect();
+    EXPECT_FALSE(conn.connected());
+}
+
+TEST_P(ConnectionLife, ConnectStringNamesTheHostWhenThereIsOne) {
+    Connection c;
+    c.setDatabaseName(QStringLiteral("/data/store.fdb"));
+    EXPECT_EQ(c.connectString(), QStringLiteral("/data/store.fdb"));
+    c.setHostName(QStringLiteral("192.168.1.5"));
+    EXPECT_EQ(c.connectString(), QStringLiteral("192.168.1.5:/data/store.fdb"));
+    c.setHostName(QStringLiteral("127.0.0.1/30550"));
+    c.setDatabaseName(QStringLiteral("d:\\dovelk\\db\\2013.klv"));
+    EXPECT_EQ(c.connectString(), QStringLiteral("127.0.0.1/30550:d:\\dovelk\\db\\2013.klv"));
+    EXPECT_EQ(c.settings().userName, QStringLiteral("sysdba"));
+    EXPECT_EQ(c.settings().charSet, QStringLiteral("UTF8"));
+}
+
+TEST_P(ConnectionLife, WrongPathFailsWithTheServersMessage) {
+    Connection c;
+    db->configure(c, viaServer());
+    c.setDatabaseName(db->folder() + QStringLiteral("/missing.fdb"));
+    try {
+        c.connect();
+        FAIL() << "no error";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("missing.fdb"))) << e.message().toStdString();
+        EXPECT_NE(e.gdsCode(), 0);
+    }
+    EXPECT_FALSE(c.connected());
+    // A query on it fails the same way and stays closed.
+    Query q(c);
+    q.setSql(QStringLiteral("select * from kul"));
+    EXPECT_THROW(q.open(), tk::AppError);
+    EXPECT_FALSE(q.active());
+}
+
+TEST_P(ConnectionLife, WrongPasswordFailsThroughTheServer) {
+    if (!viaServer())
+        GTEST_SKIP() << "the embedded engine does not check passwords";
+    Connection c;
+    db->configure(c, true);
+    c.setPassword(QStringLiteral("wrong"));
+    EXPECT_THROW(c.connect(), DatabaseError);
+    EXPECT_FALSE(c.connected());
+}
+
+// Disconnect from one screen closes another screen's query (its close event
+// runs), commits, and a query opened later connects again.
+TEST_P(ConnectionLife, DisconnectClosesEveryQueryAndCommits) {
+    seedProducts();
+    Query mine(conn, QStringLiteral("ib1"));  // the screen that disconnects
+    Query other(conn, QStringLiteral("ib2")); // another screen's
+    int otherClosed = 0, mineClosed = 0;
+    other.afterClose = [&] { ++otherClosed; };
+    mine.afterClose = [&] { ++mineClosed; };
+    other.setSql(QStringLiteral("select * from urunler"));
+    other.open();
+    mine.setSql(QStringLiteral("select * from urunler where uid = 1"));
+    mine.updateSql = QStringLiteral("update urunler set uad = :uad where uid = :old_uid");
+    mine.open();
+    mine.edit();
+    mine.fieldByName(QStringLiteral("uad")).setAsString(QStringLiteral("sent"));
+    mine.post();
+    mine.applyUpdates();
+    conn.disconnect();
+    EXPECT_FALSE(conn.connected());
+    EXPECT_FALSE(other.active());
+    EXPECT_FALSE(mine.active());
+    EXPECT_EQ(otherClosed, 1);
+    EXPECT_EQ(mineClosed, 1);
+    EXPECT_EQ(db->scalar(QStringLiteral("select uad from urunler where uid = 1")), QStringLiteral("sent"));
+    // Opening again reconnects by itself.
+    other.open();
+    EXPECT_TRUE(conn.connected());
+    EXPECT_EQ(other.recordCount(), 5);
+}
+
+// Many screens disconnect when one of their queries closes: inside a
+// disconnect that finds the connection going down and does nothing.
+TEST_P(ConnectionLife, CloseEventThatDisconnectsAgainDoesNothingMore) {
+    seedProducts();
+    Query a(conn), b(conn);
+    int aClosed = 0, bClosed = 0;
+    a.afterClose = [&] {
+        ++aClosed;
+        conn.disconnect();
+    };
+    b.afterClose = [&] {
+        ++bClosed;
+        conn.transaction().commit();
+    };
+    a.setSql(QStringLiteral("select * from urunler"));
+    b.setSql(QStringLiteral("select * from kul"));
+    a.open();
+    b.open();
+    conn.disconnect();
+    EXPECT_EQ(aClosed, 1);
+    EXPECT_EQ(bClosed, 1);
+    EXPECT_FALSE(conn.connected());
+
+    // A close outside a disconnect: the handler's disconnect closes b too.
+    a.open();
+    b.open();
+    a.close();
+    EXPECT_EQ(aClosed, 2);
+    EXPECT_EQ(bClosed, 2);
+    EXPECT_FALSE(b.active());
+    EXPECT_FALSE(conn.connected());
+}
+
+TEST_P(ConnectionLife, QueriesMayOutliveTheConnectionObject) {
+    auto c = std::make_unique<Connection>();
+    db->configure(*c, viaServer());
+    Query q(*c);
+    q.setSql(QStringLiteral("select * from kul"));
+    q.open();
+    c.reset();  // disconnects, closing q
+    EXPECT_FALSE(q.active());
+}
+
+TEST_P(TransactionLife, CommitClosesQueriesCommitRetainingKeepsThem) {
+    seedProducts();
+    Query q(conn);
+    int closes = 0;
+    q.afterClose = [&] { ++closes; };
+    q.packetSize = 2;
+    q.setSql(QStringLiteral("select uid from urunler order by uid"));
+    q.open();
+    conn.executeImmediate(QStringLiteral("update urunler set uad = 'r' where uid = 1"));
+    conn.transaction().commitRetaining();
+    EXPECT_TRUE(q.active());
+    EXPECT_TRUE(conn.transaction().inTransaction());
+    EXPECT_EQ(db->scalar(QStringLiteral("select uad from urunler where uid = 1")), QStringLiteral("r"));
+    // The cursor still fetches after commit retaining.
+    q.last();
+    EXPECT_EQ(q.recordCount(), 5);
+    EXPECT_EQ(q.field(0).asInteger(), 5);
+    EXPECT_EQ(closes, 0);
+
+    conn.transaction().commit();
+    EXPECT_FALSE(q.active());
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(conn.transaction().inTransaction());
+    EXPECT_TRUE(conn.connected());
+    // Both do nothing when no transaction is active.
+    conn.transaction().commit();
+    conn.transaction().commitRetaining();
+    conn.disconnect();
+    conn.transaction().commit();
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_P(TransactionLife, RollbackUndoesWhatWasSent) {
+    seedProducts();
+    conn.executeImmediate(QStringLiteral("delete from urunler"));
+    conn.transaction().rollback();
+    EXPECT_FALSE(conn.transaction().inTransaction());
+    conn.disconnect();
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from urunler")), QStringLiteral("5"));
+}
+
+// A row locked by another transaction makes a statement fail after the lock
+// timeout instead of hanging the terminal.
+TEST_P(TransactionLife, LockedRowFailsAfterTheLockTimeout) {
+    seedProducts();
+    Connection other;
+    db->configure(other, viaServer());
+    other.executeImmediate(QStringLiteral("update urunler set uad = 'locked' where uid = 1"));
+    conn.setLockTimeout(1);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_THROW(conn.executeImmediate(QStringLiteral("update urunler set uad = 'mine' where uid = 1")), DatabaseError);
+    EXPECT_LT(timer.elapsed(), 8000);
+    other.transaction().rollback();
+    other.disconnect();
+}
+
+// Round trips: what the benchmarks report, and what the statement cache
+// saves.
+TEST_P(RoundTripCount, CountsMoveAsExpected) {
+    seedProducts();
+    Query q(conn);
+    q.packetSize = 10;
+    q.setSql(QStringLiteral("select * from urunler where uid = :id"));
+    q.paramByName(QStringLiteral("id")).setAsInteger(1);
+    conn.resetRoundTrips();
+    q.open();
+    data::RoundTrips t = conn.roundTrips();
+    EXPECT_EQ(t.attach, 1u);
+    EXPECT_EQ(t.start, 1u);
+    EXPECT_EQ(t.prepare, 1u);
+    EXPECT_EQ(t.execute, 1u);
+    EXPECT_EQ(t.fetch, 1u);
+    EXPECT_EQ(t.total(), 5u);
+
+    // Open again with the same text: the prepared statement is reused.
+    q.close();
+    q.paramByName(QStringLiteral("id")).setAsInteger(2);
+    conn.resetRoundTrips();
+    q.open();
+    t = conn.roundTrips();
+    EXPECT_EQ(t.prepare, 0u);
+    EXPECT_EQ(t.execute, 1u);
+    EXPECT_EQ(t.fetch, 1u);
+    EXPECT_EQ(t.total(), 2u);
+    q.last();  // the only packet had fewer rows than its size: no more fetches
+    EXPECT_EQ(conn.roundTrips().fetch, 1u);
+
+    conn.resetRoundTrips();
+    conn.disconnect();
+    t = conn.roundTrips();
+    EXPECT_EQ(t.commit, 1u);
+    EXPECT_EQ(t.detach, 1u);
+    EXPECT_EQ(t.total(), 2u);
+
+    // A new attachment prepares again.
+    conn.resetRoundTrips();
+    q.open();
+    EXPECT_EQ(conn.roundTrips().attach, 1u);
+    EXPECT_EQ(conn.roundTrips().prepare, 1u);
+
+    // Apply: one prepare per statement text, then only executions.
+    Query ins(conn);
+    ins.setSql(QStringLiteral("select * from stok where stid = 0"));
+    ins.insertSql = QStringLiteral("insert into stok (stuid, stadet) values (:stuid, :stadet)");
+    ins.open();
+    conn.resetRoundTrips();
+    for (int i = 0; i < 3; ++i) {
+        ins.append();
+        ins.fieldByName(QStringLiteral("stuid")).setAsInteger(i);
+        ins.fieldByName(QStringLiteral("stadet")).setAsInteger(1);
+        ins.post();
+    }
+    ins.applyUpdates();
+    t = conn.roundTrips();
+    EXPECT_EQ(t.prepare, 2u) << "the insert, and the key lookup of stok once";
+    EXPECT_EQ(t.execute, 4u);
+    conn.resetRoundTrips();
+    ins.append();
+    ins.fieldByName(QStringLiteral("stuid")).setAsInteger(9);
+    ins.applyUpdates();
+    EXPECT_EQ(conn.roundTrips().prepare, 0u);
+    EXPECT_EQ(conn.roundTrips().execute, 1u);
+}
+
+} // namespace

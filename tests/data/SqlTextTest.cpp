@@ -1,0 +1,58 @@
+// Reading statement texts as the server will: :NAME placeholders outside
+// literals, quoted names and comments.
+
+#include <gtest/gtest.h>
+
+#include "data/SqlText.h"
+
+using namespace data::sql;
+
+namespace {
+
+TEST(SqlText, PlaceholdersBecomeQuestionMarks) {
+    const Parsed p = parseParams(QStringLiteral("select * from t where a = :a and b=:B_2 and c = :a"));
+    EXPECT_EQ(p.text, QStringLiteral("select * from t where a = ? and b=? and c = ?"));
+    EXPECT_EQ(p.names, (QStringList{QStringLiteral("A"), QStringLiteral("B_2"), QStringLiteral("A")}));
+    EXPECT_EQ(paramNames(QStringLiteral("x = :a or y = :A or z = :b")),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+}
+
+TEST(SqlText, LiteralsQuotedNamesAndCommentsAreLeftAlone) {
+    const QString text = QStringLiteral(
+        "select 'it''s :not', \":notEither\", q'{:nor :this}' -- :comment\n"
+        "from t /* :block\n :comment */ where x = :real and y = 'a:b'");
+    const Parsed p = parseParams(text);
+    EXPECT_EQ(p.names, QStringList{QStringLiteral("REAL")});
+    EXPECT_EQ(p.text, QString(text).replace(QStringLiteral(":real"), QStringLiteral("?")));
+}
+
+TEST(SqlText, QuotedPlaceholderKeepsItsCase) {
+    const Parsed p = parseParams(QStringLiteral("where a = :\"Mixed Name\""));
+    EXPECT_EQ(p.text, QStringLiteral("where a = ?"));
+    EXPECT_EQ(p.names, QStringList{QStringLiteral("Mixed Name")});
+}
+
+TEST(SqlText, BareQuestionMarksAreUnnamedPlaceholders) {
+    const Parsed p = parseParams(QStringLiteral("insert into t values (?, :b, '?')"));
+    EXPECT_EQ(p.names, (QStringList{QString(), QStringLiteral("B")}));
+}
+
+TEST(SqlText, UnterminatedLiteralAndLoneColon) {
+    EXPECT_TRUE(parseParams(QStringLiteral("select ':a")).names.isEmpty());
+    EXPECT_TRUE(parseParams(QStringLiteral("select a : b, x:")).names.isEmpty());
+    EXPECT_TRUE(parseParams(QStringLiteral("select 1 /* :a")).names.isEmpty());
+}
+
+TEST(SqlText, ReturningAndInsertTable) {
+    EXPECT_TRUE(hasReturning(QStringLiteral("insert into t (a) values (1) RETURNING id")));
+    EXPECT_FALSE(hasReturning(QStringLiteral("insert into t (a) values ('returning') -- returning")));
+    EXPECT_FALSE(hasReturning(QStringLiteral("insert into returnings (a) values (1)")));
+    EXPECT_EQ(insertTable(QStringLiteral("  INSERT into sFATDETAY (a) values (:a)")), QStringLiteral("SFATDETAY"));
+    EXPECT_EQ(insertTable(QStringLiteral("insert into \"Mixed\" (a) values (1)")), QStringLiteral("Mixed"));
+    EXPECT_EQ(insertTable(QStringLiteral("/* c */ insert\ninto stok values (1)")), QStringLiteral("STOK"));
+    EXPECT_EQ(insertTable(QStringLiteral("update stok set a = 1")), QString());
+    EXPECT_EQ(trimStatement(QStringLiteral("insert into t values (1);  \n")), QStringLiteral("insert into t values (1)"));
+    EXPECT_EQ(quoteIdent(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
+}
+
+} // namespace
