@@ -163,12 +163,20 @@ public:
         runGuarded([&] {
             if (q->recNo() != index.row())
                 q->moveTo(index.row());
+            bool started = false;
             if (!editing(q)) {
                 if (!autoEdit())
                     return;
                 q->edit();
+                started = true;
             }
-            q->field(c.index).setAsString(text);
+            try {
+                q->field(c.index).setAsString(text);
+            } catch (...) {
+                if (started)   // nothing was written: the row is not being edited after all
+                    q->cancel();
+                throw;
+            }
             written = true;
         });
         return written;
