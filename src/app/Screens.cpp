@@ -1,6 +1,7 @@
 #include "app/Screens.h"
 
 #include "accounts/Unit9.h"
+#include "stock/Unit4.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Widgets.h"
 
@@ -15,7 +16,8 @@ void openScreen(Screen screen, QWidget* owner) {
     case Screen::ProductCard:
         break;
     case Screen::ProductQuery:
-        break;
+        tk::showModalForm<TForm4>(owner, Form4);
+        return;
     case Screen::StockCount:
         break;
     case Screen::Purchases:

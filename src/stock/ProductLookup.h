@@ -1,0 +1,36 @@
+#pragma once
+
+// The product-by-barcode condition that several screens put into their
+// select of `urunler`: a product is found by its main barcode (`ubarkod`) or
+// its second barcode (`obrk2`), both compared with the one bound value
+// :BARKOD. Screens differ only in how the typed text must match.
+
+#include <QString>
+
+namespace data {
+class Query;
+}
+
+namespace stock {
+
+enum class BarcodeMatch {
+    Exact,     // the barcode equals the text
+    Prefix,    // the barcode begins with the text
+    Contains,  // the barcode holds the text somewhere
+};
+
+// Name of the bound value the condition reads.
+inline const QString BarcodeParam = QStringLiteral("BARKOD");
+
+// The where-condition, in parentheses so that it can be joined with others.
+QString barcodeCondition(BarcodeMatch match);
+
+// The value of :BARKOD for a typed text. For the like comparisons the
+// wildcard characters a text may hold are escaped, so "12_4" only finds
+// barcodes that really hold "12_4".
+QString barcodeValue(BarcodeMatch match, const QString& typed);
+
+// Sets :BARKOD of `query` (whose text holds barcodeCondition(match)).
+void bindBarcode(data::Query& query, BarcodeMatch match, const QString& typed);
+
+} // namespace stock

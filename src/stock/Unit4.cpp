@@ -1,0 +1,179 @@
+#include "stock/Unit4.h"
+
+#include "app/Unit1.h"
+#include "stock/ProductLookup.h"
+#include "toolkit/Dialogs.h"
+
+#include <iterator>
+
+TForm4* Form4 = nullptr;
+
+namespace {
+constexpr int Red = 255;
+const QString Purchase = QStringLiteral("alış");
+const QString Sale = QStringLiteral("satış");
+
+struct GridColumn {
+    QString field;
+    QString title;
+    int width;
+};
+// The purchase grid: supplier, date as year-month-day text, price.
+const GridColumn PurchaseColumns[] = {
+    {QStringLiteral("ufirma"), QStringLiteral("Al.Firma"), 100},
+    {QStringLiteral("utarih2"), QStringLiteral("Al.Tar"), 65},
+    {QStringLiteral("ualfiy"), QStringLiteral("Al.Fy"), 35},
+};
+} // namespace
+
+TForm4::TForm4(QWidget* owner)
+    : tk::Form(owner),
+      ib1(Form1->ibc1, QStringLiteral("ib1")),
+      ib2(Form1->ibc1, QStringLiteral("ib2")),
+      ib3(Form1->ibc1, QStringLiteral("ib3")) {
+    ib1.readOnly = true;
+    ib2.readOnly = true;
+    ib2.packetSize = 100;
+    ib1.afterOpen = [this] { ib1AfterOpen(); };
+    ib1.beforeClose = [this] { ib1BeforeClose(); };
+    ib1.afterClose = [this] { ib1AfterClose(); };
+    ib2.afterClose = [this] { ib2AfterClose(); };
+
+    createControls();
+    tk::runGuarded([this] { FormCreate(); });
+}
+
+TForm4::~TForm4() {
+    // The queries outlive nothing of this form that their events could reach.
+    for (data::Query* q : {&ib1, &ib2, &ib3})
+        q->afterOpen = q->beforeClose = q->afterClose = nullptr;
+}
+
+void TForm4::createControls() {
+    setCaption(QStringLiteral("Ürün Sorgulama"));
+    setClientSize(238, 268);
+    tk::setFont(this, QStringLiteral("Calibri"), 11);
+    centreOnScreen();
+
+    auto label = [this](const QString& caption, int x, int y, int w, int h, bool bold) {
+        auto* l = new tk::Label(this, caption);
+        tk::place(l, x, y, w, h);
+        tk::setFont(l, QStringLiteral("Calibri"), 11, bold);
+        return l;
+    };
+    auto valueLabel = [&](int x, int y) {
+        tk::Label* l = label(QStringLiteral("000"), x, y, 18, 13, false);
+        tk::setFontColor(l, Red);
+        return l;
+    };
+
+    Label1 = label(QStringLiteral("Barkod Okutun:"), 0, 0, 77, 14, true);
+    tk::setFont(Label1, QStringLiteral("Calibri"), 12, true);
+    Edit1 = new tk::Edit(this);
+    tk::place(Edit1, 0, 16, 200, 21);
+    SpeedButton1 = new tk::FlatButton(this, QStringLiteral("Ç"));
+    tk::place(SpeedButton1, 208, 7, 30, 30);
+    tk::setFont(SpeedButton1, QStringLiteral("Arial"), 13, true);
+    Label2 = label(QStringLiteral("Ürün Adı:"), 4, 45, 46, 14, true);
+    Label7 = valueLabel(72, 45);
+    Label6 = label(QStringLiteral("Satış Fiyatı:"), 4, 61, 58, 14, true);
+    Label8 = valueLabel(80, 61);
+    Label4 = label(QStringLiteral("Stok Ad.:"), 166, 61, 44, 14, true);
+    Label5 = valueLabel(168, 80);
+    Label3 = label(QStringLiteral("Alış Bilgileri:"), 4, 80, 62, 14, true);
+
+    Datasource1 = new tk::DataSource(ib1, this);
+    Datasource1->autoEdit = false;
+    Datasource2 = new tk::DataSource(ib2, this);
+    Datasource2->autoEdit = false;
+    DBGrid2 = new tk::DBGrid(this, *Datasource2);
+    tk::place(DBGrid2, 0, 97, 240, 170);
+    tk::setFont(DBGrid2, QStringLiteral("MS Sans Serif"), 11);
+    DBGrid2->setTitleFont(QStringLiteral("MS Sans Serif"), 11);
+    DBGrid2->setRowIndicator(true);
+    DBGrid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The columns stand with their titles from the start; a found product
+    // binds them to its purchase rows.
+    for (const GridColumn& c : PurchaseColumns)
+        DBGrid2->addColumn(QString(), c.title, c.width);
+
+    Edit1->onKeyPress = [this](QChar& key) { Edit1KeyPress(key); };
+    SpeedButton1->onClick = [this] { SpeedButton1Click(); };
+    onShow = [this] { FormShow(); };
+    onClose = [this] { FormClose(); };
+}
+
+void TForm4::FormCreate() {
+    DBGrid2->setDefaultRowHeight(15);
+    Label5->setCaption(QStringLiteral("0"));
+}
+
+void TForm4::FormShow() { Edit1->setFocus(); }
+
+void TForm4::Edit1KeyPress(QChar& key) {
+    if (key != QChar(13))
+        return;
+    key = QChar();
+    if (Edit1->text().size() < 3)
+        return;
+    ib1.close();
+    ib1.setSql(QStringLiteral("select uid, ubarkod, uad, obrk2, usonsatfiy from urunler where ")
+               + stock::barcodeCondition(stock::BarcodeMatch::Prefix));
+    stock::bindBarcode(ib1, stock::BarcodeMatch::Prefix, Edit1->text());
+    ib1.open();
+    Edit1->clear();
+    Edit1->setFocus();
+}
+
+void TForm4::ib1AfterOpen() {
+    if (ib1.isEmpty()) {
+        tk::showMessage(Edit1->text() + QStringLiteral(":Barkodlu ürün yok.."));
+        ib1.close();
+        return;
+    }
+    Label7->setCaption(ib1.fieldByName(QStringLiteral("uad")).asString());
+    Label8->setCaption(ib1.fieldByName(QStringLiteral("usonsatfiy")).asString());
+
+    const data::Field& uid = ib1.fieldByName(QStringLiteral("uid"));
+    Label5->setCaption(QString::number(stockOnHand(uid.asString())));
+
+    ib3.close();
+    ib2.close();
+    ib2.setSql(QStringLiteral("select uid, ufirma, ualfiy, ukdvdahilmi, cast(utarih as varchar(10)) as utarih2 "
+                              "from ufiydeg where uid = :UID"));
+    ib2.paramByName(QStringLiteral("UID")).setAsInteger(uid.asInteger());
+    ib2.open();
+
+    for (int i = 0; i < int(std::size(PurchaseColumns)); ++i) {
+        const GridColumn& c = PurchaseColumns[i];
+        DBGrid2->setColumnField(i, ib2.fieldByName(c.field).fieldName());
+        DBGrid2->setColumnTitle(i, c.title);
+        DBGrid2->setColumnWidth(i, c.width);
+    }
+}
+
+// Only the two directions make up the stock; any other kind of row in `stok`
+// is left out, and the server's sum passes over null quantities.
+qint64 TForm4::stockOnHand(const QString& uid) {
+    ib3.close();
+    ib3.setSql(QStringLiteral("select sum(stadet) as stadet from stok "
+                              "where stuid = :STUID and (sttip = :ALIS or sttip = :SATIS)"));
+    ib3.paramByName(QStringLiteral("STUID")).setAsString(uid);
+    ib3.paramByName(QStringLiteral("ALIS")).setAsString(Purchase);
+    ib3.paramByName(QStringLiteral("SATIS")).setAsString(Sale);
+    ib3.open();
+    return ib3.fieldByName(QStringLiteral("stadet")).asInteger();
+}
+
+void TForm4::ib1BeforeClose() { ib2.close(); }
+
+void TForm4::ib1AfterClose() { Form1->ibc1.disconnect(); }
+
+void TForm4::ib2AfterClose() { Form1->ibc1.disconnect(); }
+
+void TForm4::SpeedButton1Click() { close(); }
+
+void TForm4::FormClose() {
+    ib2.close();
+    ib1.close();
+}
