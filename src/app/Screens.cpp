@@ -1,6 +1,7 @@
 #include "app/Screens.h"
 
 #include "accounts/Unit9.h"
+#include "sales/Unit6.h"
 #include "stock/Unit4.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Widgets.h"
@@ -23,7 +24,8 @@ void openScreen(Screen screen, QWidget* owner) {
     case Screen::Purchases:
         break;
     case Screen::Sales:
-        break;
+        tk::showModalForm<TForm6>(owner, Form6);
+        return;
     }
     // Screens not in this build yet.
     tk::showMessage(QStringLiteral("Bu ekran bu sürümde henüz yok."));

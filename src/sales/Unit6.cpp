@@ -1,0 +1,358 @@
+#include "sales/Unit6.h"
+
+#include "app/Unit1.h"
+#include "sales/SalesLinesOpener.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Regional.h"
+
+TForm6* Form6 = nullptr;
+
+namespace {
+
+constexpr int LightBlue = 16768405;
+constexpr int Red = 255;
+
+// Every list of the screen selects these columns, so that the grid, the
+// labels and the header's insert and update statements find the same fields.
+const QString HeaderList = QStringLiteral(
+    "select sattarihi,SATAK, SATALAN1, SATALAN2, SATALAN3, SATALAN4, SATALAN5, SATALAN6, "
+    "SATARATOPLAM,SATEKISKONTO, SATEKISKYUZDE, SATFATNO, SATFIRMAADI, SATFIRMAID, SATGENELTOP,"
+    "SATID, SATISKTOPLAM, SATKDV1, SATKDV2, SATKDV3, SATKDVT1, SATKDVT2,SATKDVT3, SATKDVTOP, "
+    "SATKUL, SATOTVTOP, SATSATAN, SATSATANAK,SATTIP, SATTIPI, SATTOPLAM, SATVADETARIHI,"
+    "cast(sattarihi as varchar(10)) sattarihi2 from sbaslik");
+const QString OpenHeaders = HeaderList + QStringLiteral(" where satak='A'order by satid");
+const QString ClosedHeaders = HeaderList + QStringLiteral(" where satak='K'order by satid");
+const QString CustomerHeaders = HeaderList + QStringLiteral(" where SATFIRMAADI = :SATFIRMAADI order by satid");
+const QString NewSaleHeader = HeaderList + QStringLiteral(" where satfatno = :SATFATNO order by satid");
+// The sales lines screen opens this itself, so it has no ordering of its own.
+const QString SingleHeader = HeaderList + QStringLiteral(" where satfatno = :SATFATNO");
+
+const QString HeaderInsert = QStringLiteral(
+    "insert into sbaslik (SATAK, SATALAN1, SATALAN2, SATALAN3, SATALAN4, SATALAN5, SATALAN6, "
+    "SATARATOPLAM, SATEKISKONTO, SATEKISKYUZDE, SATFATNO, SATFIRMAADI, SATFIRMAID, SATGENELTOP, "
+    "SATID, SATISKTOPLAM, SATKDV1, SATKDV2, SATKDV3, SATKDVT1, SATKDVT2, SATKDVT3, SATKDVTOP, "
+    "SATKUL, SATOTVTOP, SATSATAN, SATSATANAK, SATTARIHI, SATTIP, SATTIPI, SATTOPLAM, SATVADETARIHI) "
+    "values (:SATAK, :SATALAN1, :SATALAN2, :SATALAN3, :SATALAN4, :SATALAN5, :SATALAN6, "
+    ":SATARATOPLAM, :SATEKISKONTO, :SATEKISKYUZDE, :SATFATNO, :SATFIRMAADI, :SATFIRMAID, :SATGENELTOP, "
+    ":SATID, :SATISKTOPLAM, :SATKDV1, :SATKDV2, :SATKDV3, :SATKDVT1, :SATKDVT2, :SATKDVT3, :SATKDVTOP, "
+    ":SATKUL, :SATOTVTOP, :SATSATAN, :SATSATANAK, :SATTARIHI, :SATTIP, :SATTIPI, :SATTOPLAM, :SATVADETARIHI)");
+const QString HeaderUpdate = QStringLiteral(
+    "update sbaslik set SATAK = :SATAK, SATALAN1 = :SATALAN1, SATALAN2 = :SATALAN2, "
+    "SATALAN3 = :SATALAN3, SATALAN4 = :SATALAN4, SATALAN5 = :SATALAN5, SATALAN6 = :SATALAN6, "
+    "SATARATOPLAM = :SATARATOPLAM, SATEKISKONTO = :SATEKISKONTO, SATEKISKYUZDE = :SATEKISKYUZDE, "
+    "SATFATNO = :SATFATNO, SATFIRMAADI = :SATFIRMAADI, SATFIRMAID = :SATFIRMAID, "
+    "SATGENELTOP = :SATGENELTOP, SATID = :SATID, SATISKTOPLAM = :SATISKTOPLAM, SATKDV1 = :SATKDV1, "
+    "SATKDV2 = :SATKDV2, SATKDV3 = :SATKDV3, SATKDVT1 = :SATKDVT1, SATKDVT2 = :SATKDVT2, "
+    "SATKDVT3 = :SATKDVT3, SATKDVTOP = :SATKDVTOP, SATKUL = :SATKUL, SATOTVTOP = :SATOTVTOP, "
+    "SATSATAN = :SATSATAN, SATSATANAK = :SATSATANAK, SATTARIHI = :SATTARIHI, SATTIP = :SATTIP, "
+    "SATTIPI = :SATTIPI, SATTOPLAM = :SATTOPLAM, SATVADETARIHI = :SATVADETARIHI "
+    "where SATID = :OLD_SATID");
+const QString HeaderDelete = QStringLiteral("delete from sbaslik where satid = :OLD_satid");
+
+const QString ClosedCannotChange = QStringLiteral("Kapalı Faturayı Değiştiremezsiniz");
+const QString PickCustomer = QStringLiteral("Listeden Firma Seçiniz");
+
+// A header total as the list shows it: "0.TL" for a null amount.
+QString totalText(const data::Field& amount) {
+    return tk::floatToStr(amount.asCurrency()) + QStringLiteral(".TL");
+}
+
+// Moves to the row whose `keyField` holds `key`; false when no row does.
+bool locate(data::Query& q, const QString& keyField, qint64 key) {
+    for (q.first(); !q.eof(); q.next()) {
+        if (!q.fieldByName(keyField).isNull() && q.fieldByName(keyField).asInteger() == key)
+            return true;
+    }
+    return false;
+}
+
+// Suspends the controls bound to the queries until the scope ends, however
+// it ends.
+class SuspendedControls {
+public:
+    explicit SuspendedControls(std::initializer_list<data::Query*> queries) : queries_(queries) {
+        for (data::Query* q : queries_)
+            q->disableControls();
+    }
+    ~SuspendedControls() {
+        for (data::Query* q : queries_)
+            q->enableControls();
+    }
+    SuspendedControls(const SuspendedControls&) = delete;
+    SuspendedControls& operator=(const SuspendedControls&) = delete;
+
+private:
+    std::vector<data::Query*> queries_;
+};
+
+} // namespace
+
+TForm6::TForm6(QWidget* owner)
+    : tk::Form(owner), ib1(Form1->ibc1, QStringLiteral("ib1")), ibc(Form1->ibc1, QStringLiteral("ibc")) {
+    setUpQueries();
+    createControls();
+    tk::runGuarded([this] { FormCreate(); });
+}
+
+TForm6::~TForm6() {
+    if (Form6 == this)
+        Form6 = nullptr;
+}
+
+void TForm6::setUpQueries() {
+    ib1.setSql(QStringLiteral("select * from sbaslik"));
+    ib1.insertSql = HeaderInsert;
+    ib1.updateSql = HeaderUpdate;
+    ib1.deleteSql = HeaderDelete;
+    ib1.keyField = QStringLiteral("SATID");
+    ib1.afterOpen = [this] { ib1AfterOpen(); };
+    ib1.afterClose = [this] { ib1AfterClose(); };
+    ib1.afterScroll = [this] { ib1AfterScroll(); };
+
+    ibc.readOnly = true;
+    ibc.setSql(QStringLiteral("select * from cari"));
+}
+
+void TForm6::createControls() {
+    setCaption(QStringLiteral("Satış Faturaları"));
+    setClientSize(233, 261);
+    setColor(LightBlue);
+    centreOnScreen();
+    tk::setFont(this, QStringLiteral("Arial Narrow"), 11);
+
+    auto label = [this](const QString& caption, int x, int y, bool value) {
+        auto* l = new tk::Label(this, caption);
+        tk::setFont(l, QStringLiteral("Arial"), 11);
+        if (value)
+            tk::setFontColor(l, Red);
+        tk::place(l, x, y);
+        return l;
+    };
+    auto button = [this](const QString& caption, int x, int y, int w, int h) {
+        auto* b = new tk::Button(this, caption);
+        tk::setFont(b, QStringLiteral("Arial"), 11);
+        tk::place(b, x, y, w, h);
+        return b;
+    };
+
+    Button1 = button(QStringLiteral("Satışlar"), 1, 0, 57, 24);
+    rb1 = new tk::RadioButton(this, QStringLiteral("Açık"), true);
+    tk::place(rb1, 59, 2, 38, 19);
+    rb2 = new tk::RadioButton(this, QStringLiteral("Kapalı"));
+    tk::place(rb2, 97, 2, 45, 19);
+    Button2 = button(QStringLiteral("Yeni Satış"), 152, 1, 80, 46);
+    ComboBox1 = new tk::ComboBox(this, tk::ComboBox::Style::DropDownList, true);
+    tk::place(ComboBox1, 1, 24, 148, 23);
+
+    DataSource1 = new tk::DataSource(ib1, this);
+    DBGrid1 = new tk::DBGrid(this, *DataSource1);
+    tk::place(DBGrid1, 1, 48, 231, 131);
+    tk::setFont(DBGrid1, QStringLiteral("Calibri Light"), 9);
+    DBGrid1->setRowSelect(true);
+    DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DBGrid1->addColumn(QStringLiteral("SATFATNO"), QStringLiteral("Sat.No"), 35);
+    DBGrid1->addColumn(QStringLiteral("SATFIRMAADI"), QStringLiteral("Firma Adı"), 115);
+    DBGrid1->addColumn(QStringLiteral("SATTARIHI"), QStringLiteral("Sat.Tar."), 55);
+
+    Label1 = label(QStringLiteral("Satış No:"), 1, 181, false);
+    Label4 = label(QStringLiteral("00"), 54, 181, true);
+    Label3 = label(QStringLiteral("Satış Top:"), 126, 181, false);
+    Label6 = label(QStringLiteral("00"), 182, 181, true);
+    Label2 = label(QStringLiteral("Firma ID/Adı:"), 1, 196, false);
+    Label8 = label(QStringLiteral("00"), 64, 197, true);
+    Label5 = label(QStringLiteral("00"), 83, 197, true);
+    Label7 = label(QStringLiteral("Fat.İskonto:"), 0, 210, false);
+    Edit1 = new tk::Edit(this, QStringLiteral("0"));
+    tk::place(Edit1, 59, 210, 33, 22);
+    Button5 = button(QStringLiteral("Kaydet"), 96, 210, 44, 22);
+    Button5->setEnabled(false);
+    Button3 = button(QStringLiteral("Fatura İçeriği"), 152, 198, 75, 34);
+    Button3->setEnabled(false);
+
+    Button1->onClick = [this] { Button1Click(); };
+    Button2->onClick = [this] { Button2Click(); };
+    Button3->onClick = [this] { Button3Click(); };
+    Button5->onClick = [this] { Button5Click(); };
+    ComboBox1->onChange = [this] { ComboBox1Change(); };
+}
+
+void TForm6::FormCreate() {
+    DBGrid1->setDefaultRowHeight(15);
+    ComboBox1->clear();
+    Edit1->clear();
+
+    ibc.open();
+    ibc.last();
+    const int n = ibc.recordCount();
+    ibc.first();
+    for (int i = 0; i < n; ++i) {
+        ComboBox1->addItem(ibc.fieldByName(QStringLiteral("cfirmaadi")).asString());
+        ibc.next();
+    }
+    ibc.close();
+}
+
+void TForm6::showListedHeader() {
+    Label4->setCaption(ib1.fieldByName(QStringLiteral("satfatno")).asString());
+    Label5->setCaption(ib1.fieldByName(QStringLiteral("satfirmaadi")).asString());
+    Label8->setCaption(ib1.fieldByName(QStringLiteral("satfirmaid")).asString());
+    Label6->setCaption(totalText(ib1.fieldByName(QStringLiteral("sattoplam"))));
+}
+
+void TForm6::Button1Click() {
+    data::Connection& ibc1 = Form1->ibc1;
+    Form1->ibt1.commitRetaining();
+    ibc1.disconnect();
+
+    ib1.close();
+    ib1.setSql(rb1->isChecked() ? OpenHeaders : ClosedHeaders);
+
+    ibc1.connect();
+    ib1.open();
+    showListedHeader();
+}
+
+void TForm6::ComboBox1Change() {
+    data::Connection& ibc1 = Form1->ibc1;
+    Form1->ibt1.commitRetaining();
+    ibc1.disconnect();
+
+    ib1.close();
+    ib1.setSql(CustomerHeaders);
+    ib1.paramByName(QStringLiteral("SATFIRMAADI")).setAsString(ComboBox1->text());
+
+    ibc1.connect();
+    ib1.open();
+    showListedHeader();
+}
+
+void TForm6::ib1AfterScroll() {
+    Label4->setCaption(ib1.fieldByName(QStringLiteral("satfatno")).asString());
+    Label5->setCaption(ib1.fieldByName(QStringLiteral("satfirmaadi")).asString());
+    Label8->setCaption(ib1.fieldByName(QStringLiteral("satfirmaid")).asString());
+    Label6->setCaption(totalText(ib1.fieldByName(QStringLiteral("satgeneltop"))));
+    Edit1->setText(ib1.fieldByName(QStringLiteral("satekiskyuzde")).asString());
+    Button3->setEnabled(ib1.fieldByName(QStringLiteral("satak")).asString() != QStringLiteral("K"));
+}
+
+void TForm6::ib1AfterOpen() {
+    Button3->setEnabled(true);
+    Button5->setEnabled(true);
+    Edit1->setEnabled(true);
+}
+
+void TForm6::ib1AfterClose() {
+    Button3->setEnabled(false);
+    Button5->setEnabled(false);
+    Edit1->setEnabled(false);
+}
+
+void TForm6::Button5Click() {
+    if (ib1.active() && ib1.fieldByName(QStringLiteral("satak")).asString() == QStringLiteral("A")) {
+        ib1.edit();
+        ib1.fieldByName(QStringLiteral("SATEKISKYUZDE")).setAsString(Edit1->text());
+        ib1.post();
+        ib1.applyUpdates();
+        ib1.refresh();
+    } else {
+        tk::showMessage(ClosedCannotChange);
+    }
+}
+
+void TForm6::Button2Click() {
+    data::Connection& ibc1 = Form1->ibc1;
+    {
+        const SuspendedControls suspended{&ib1, &ibc};
+
+        ib1.close();
+        ib1.setSql(OpenHeaders);
+        ib1.open();
+
+        // A blank header; the database gives it its SATID.
+        ib1.insert();
+        ib1.post();
+        ib1.applyUpdates();
+        // Other terminals may start sales at the same moment, so the new
+        // header is found again by this id and never as "the newest open one".
+        const qint64 newId = ib1.fieldByName(QStringLiteral("SATID")).asInteger();
+
+        ib1.edit();
+        ib1.fieldByName(QStringLiteral("SATFATNO")).setAsString(ib1.fieldByName(QStringLiteral("SATID")).asString());
+        ib1.fieldByName(QStringLiteral("SATAK")).setAsString(QStringLiteral("A"));
+        ib1.fieldByName(QStringLiteral("SATKUL")).setAsString(Form1->Edit1->text());
+        ib1.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("PEŞİN"));
+        ib1.post();
+        ib1.applyUpdates();
+        ib1.refresh();
+
+        Form1->ibt1.commit();
+        ibc1.disconnect();
+        ib1.open();
+        const bool found = locate(ib1, QStringLiteral("SATID"), newId);
+
+        if (!ib1.active() || !found || ib1.fieldByName(QStringLiteral("satak")).asString() != QStringLiteral("A")) {
+            tk::showMessage(ClosedCannotChange);
+            return;
+        }
+        if (ComboBox1->text().isEmpty()) {
+            tk::showMessage(PickCustomer);
+            return;
+        }
+
+        ibc.close();
+        ibc.setSql(QStringLiteral("select cid, cfirmaadi, ciskonto from cari where cfirmaadi = :CFIRMAADI"));
+        ibc.paramByName(QStringLiteral("CFIRMAADI")).setAsString(ComboBox1->text());
+        ibc.open();
+        // The firm may have been renamed or removed since the list was
+        // filled; a sale must not go on with an empty customer.
+        if (ibc.isEmpty()) {
+            ibc.close();
+            tk::showMessage(PickCustomer);
+            return;
+        }
+
+        ib1.edit();
+        ib1.fieldByName(QStringLiteral("SATFIRMAID")).setAsString(ibc.fieldByName(QStringLiteral("cid")).asString());
+        ib1.fieldByName(QStringLiteral("SATFIRMAADI")).setAsString(ibc.fieldByName(QStringLiteral("cfirmaadi")).asString());
+        ib1.fieldByName(QStringLiteral("SATEKISKYUZDE")).setValue(ibc.fieldByName(QStringLiteral("ciskonto")).value());
+        const QString fatNo = ib1.fieldByName(QStringLiteral("SATFATNO")).asString();
+        Edit1->setText(ibc.fieldByName(QStringLiteral("ciskonto")).asString());
+        ibc.close();
+        ib1.post();
+        ib1.applyUpdates();
+        ib1.refresh();
+
+        Form1->ibt1.commit();
+        ibc1.disconnect();
+        ib1.close();
+        ib1.setSql(NewSaleHeader);
+        ib1.paramByName(QStringLiteral("SATFATNO")).setAsString(fatNo);
+        ib1.open();
+
+        ComboBox1->setItemIndex(-1);
+    }
+    Button3Click();
+}
+
+void TForm6::Button3Click() {
+    if (!ib1.active()) {
+        tk::showMessage(QStringLiteral("Aktif Kayıt Yok"));
+        return;
+    }
+    if (!Form1->ibc1.connected())
+        Form1->ibc1.connect();
+    if (ib1.fieldByName(QStringLiteral("satak")).asString() != QStringLiteral("A")) {
+        tk::showMessage(QStringLiteral("Kapatılmış Faturaya Giremezsiniz."));
+        return;
+    }
+
+    const QString fatNo = ib1.fieldByName(QStringLiteral("SATFATNO")).asString();
+    const QString firmaAdi = ib1.fieldByName(QStringLiteral("SATFIRMAADI")).asString();
+    const QString firmaId = ib1.fieldByName(QStringLiteral("SATFIRMAID")).asString();
+
+    ib1.close();
+    ib1.setSql(SingleHeader);
+    ib1.paramByName(QStringLiteral("SATFATNO")).setAsString(fatNo);
+
+    sales::openSalesLines(*this, fatNo, firmaAdi, firmaId);
+}
