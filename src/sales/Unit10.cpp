@@ -31,7 +31,7 @@ TForm10::TForm10(QWidget* owner) : tk::Form(owner), q1(Form1->ibc1, QStringLiter
     tk::runGuarded([this] { FormCreate(); });
 }
 
-TForm10::~TForm10() { q1.afterOpen = nullptr; }
+TForm10::~TForm10() = default;
 
 void TForm10::createControls() {
     setCaption(QStringLiteral("Önceki Satışlar"));

@@ -43,11 +43,7 @@ TForm4::TForm4(QWidget* owner)
     tk::runGuarded([this] { FormCreate(); });
 }
 
-TForm4::~TForm4() {
-    // The queries outlive nothing of this form that their events could reach.
-    for (data::Query* q : {&ib1, &ib2, &ib3})
-        q->afterOpen = q->beforeClose = q->afterClose = nullptr;
-}
+TForm4::~TForm4() = default;
 
 void TForm4::createControls() {
     setCaption(QStringLiteral("Ürün Sorgulama"));
