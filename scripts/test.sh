@@ -8,7 +8,8 @@
 #      and run every test again (skip with TERMINAL_SKIP_SANITIZE=1).
 # Exits non-zero when anything fails. Knobs: TERMINAL_TEST_PORT (server
 # port, default 30550), TERMINAL_CTEST_JOBS (tests run at once, default 2),
-# TERMINAL_BUILD_JOBS (default 2).
+# TERMINAL_BUILD_JOBS (default 2), TERMINAL_BUILD_DIR and
+# TERMINAL_ASAN_BUILD_DIR (default build and build-asan).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -43,7 +44,7 @@ suite() {
   ctest --test-dir "$dir" --output-on-failure -j"$test_jobs"
 }
 
-suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+suite "${TERMINAL_BUILD_DIR:-build}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 if [[ ${TERMINAL_SKIP_SANITIZE:-0} != 1 ]]; then
   # Qt and the Firebird client keep process-lifetime allocations that the
@@ -51,7 +52,7 @@ if [[ ${TERMINAL_SKIP_SANITIZE:-0} != 1 ]]; then
   # behaviour still fail the run.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-  suite build-asan -DCMAKE_BUILD_TYPE=Debug -DTERMINAL_SANITIZE=ON
+  suite "${TERMINAL_ASAN_BUILD_DIR:-build-asan}" -DCMAKE_BUILD_TYPE=Debug -DTERMINAL_SANITIZE=ON
 fi
 
 echo "=== all tests passed"
