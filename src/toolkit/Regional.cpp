@@ -1,6 +1,7 @@
 #include "toolkit/Regional.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <charconv>
 #include <cmath>
@@ -195,7 +196,11 @@ RegionalSettings RegionalSettings::fromSystem() {
     if (const QString g = locale.groupSeparator(); g.size() == 1)
         s.thousandSeparator = g[0];
     s.shortDateFormat = locale.dateFormat(QLocale::ShortFormat);
-    s.longTimeFormat = locale.timeFormat(QLocale::LongFormat);
+    // Qt's long format ends in the time zone, which the device's clock format
+    // never shows.
+    s.longTimeFormat = locale.timeFormat(QLocale::LongFormat)
+                           .remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")))
+                           .trimmed();
     return s;
 }
 
