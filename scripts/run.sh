@@ -39,13 +39,7 @@ if [ "$configured" = 0 ]; then
   mkdir -p "$demo/settings"
   if [ ! -f "$demo/store.fdb" ]; then
     echo "Creating the demo store database: $demo/store.fdb"
-    tmp=$(mktemp)
-    {
-      echo "create database '$demo/store.fdb' user 'SYSDBA' default character set UTF8;"
-      cat db/schema.sql db/demo.sql
-    } >"$tmp"
-    isql-fb -q -b -ch UTF8 -i "$tmp" || { rm -f "$tmp" "$demo/store.fdb"; exit 1; }
-    rm -f "$tmp"
+    bash db/create-db.sh "$demo/store.fdb"
   fi
   if [ ! -f "$demo/settings/server.txt" ]; then
     # Host empty: the embedded engine opens the file itself, no server needed.

@@ -9,6 +9,10 @@
 
 TForm1* Form1 = nullptr;
 
+// The pictures are compiled into a static library, whose resource
+// initialiser the linker would otherwise leave out.
+static void initResources() { Q_INIT_RESOURCE(resources); }
+
 namespace {
 const QString Local = QStringLiteral("Yerel");
 const QString LocalFile = QStringLiteral("server.txt");
@@ -83,6 +87,7 @@ void TForm1::createControls() {
     Button4 = menuButton(QStringLiteral("Ürün Alımı"), 8, 176, 118, 25);
     Button5 = menuButton(QStringLiteral("Ürün Satış"), 8, 208, 118, 25);
 
+    initResources();
     Image1 = new tk::Image(this);
     tk::place(Image1, 144, 48, 88, 204);
     Image1->setPicture(QPixmap(QStringLiteral(":/app/login.jpg")));
@@ -193,6 +198,7 @@ void TForm1::showMenu() {
     for (QWidget* w : std::initializer_list<QWidget*>{Button6, Edit1, Edit4, Label2, cb1})
         w->setVisible(false);
     Label1->setCaption(QStringLiteral("Sisteme Girildi:"));
+    Label1->adjustSize();
     Label5->setCaption(Edit1->text());
     Label5->adjustSize();
 }
