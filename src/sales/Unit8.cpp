@@ -1,0 +1,815 @@
+#include "sales/Unit8.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <memory>
+
+#include "accounts/Unit9.h"
+#include "app/Unit1.h"
+#include "sales/SalesLinesOpener.h"
+#include "sales/Unit10.h"
+#include "sales/Unit6.h"
+#include "stock/ProductLookup.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Regional.h"
+
+TForm8* Form8 = nullptr;
+
+namespace {
+
+constexpr int LightBlue = 16768405;
+constexpr int Yellow = 65535;
+constexpr int White = 16777215;
+constexpr int Red = 255;
+constexpr int FormLeft = 3;
+constexpr int FormTop = 20;
+
+const QString Enter = QString(QChar(13));
+
+// The products found: sale and purchase prices at two places, as the grid
+// and the price box show them.
+const QString ProductSelect = QStringLiteral(
+    "select uid, ubarkod, obrk2, uad, cast(usonalfiyat as numeric(10,2)) usonalfiyat, ukod, ubirim, "
+    "ukdvmatrah, uotv, uakpas, cast(usonsatfiy as numeric(10,2)) usonsatfiy, ugrup1, ugrup2 from urunler");
+
+const QString LinesSelect = QStringLiteral(
+    "select SFATAK, cast(sfatalmaliyet as numeric(10,2)) sfatalmaliyet, "
+    "cast(SFATARATOPLAM as numeric(10,2)) sfataratoplam, SFATBASID, SFATBIRIM, SFATID, SFATISK2, "
+    "SFATISK3, SFATISKTOPLAM, SFATIST1, SFATKDV, SFATKDVTOPLAM, SFATMIKTAR, SFATOTV, SFATOTVTOPLAM, "
+    "SFATTAR, cast(SFATTOPLAM as numeric(10,2)) sfattoplam, cast(sfattutar as numeric(10,2)) sfattutar, "
+    "SFATUGR1, SFATUGR2, SFATUID, SFATURUNAD, SFATURUNBARKOD, SFATURUNKOD from sfatdetay "
+    "where sfatbasid = :SFATBASID");
+
+const QString LineInsert = QStringLiteral(
+    "insert into sfatdetay (SFATAK, SFATARATOPLAM, SFATUID, SFATBASID, SFATBIRIM, SFATID, SFATISK2, "
+    "SFATISK3, SFATISKTOPLAM, SFATIST1, SFATKDV, SFATKDVTOPLAM, SFATMIKTAR, SFATOTV, SFATOTVTOPLAM, "
+    "SFATTOPLAM, SFATTUTAR, SFATURUNAD, SFATURUNBARKOD, SFATURUNKOD, SFATALMALIYET, SFATUGR1, SFATUGR2) "
+    "values (:SFATAK, :SFATARATOPLAM, :SFATUID, :SFATBASID, :SFATBIRIM, :SFATID, :SFATISK2, "
+    ":SFATISK3, :SFATISKTOPLAM, :SFATIST1, :SFATKDV, :SFATKDVTOPLAM, :SFATMIKTAR, :SFATOTV, :SFATOTVTOPLAM, "
+    ":SFATTOPLAM, :SFATTUTAR, :SFATURUNAD, :SFATURUNBARKOD, :SFATURUNKOD, :SFATALMALIYET, :SFATUGR1, :SFATUGR2)");
+
+const QString LineUpdate = QStringLiteral(
+    "update sfatdetay set SFATAK = :SFATAK, SFATALMALIYET = :SFATALMALIYET, SFATARATOPLAM = :SFATARATOPLAM, "
+    "SFATBASID = :SFATBASID, SFATBIRIM = :SFATBIRIM, SFATID = :SFATID, SFATISK2 = :SFATISK2, "
+    "SFATISK3 = :SFATISK3, SFATISKTOPLAM = :SFATISKTOPLAM, SFATIST1 = :SFATIST1, SFATKDV = :SFATKDV, "
+    "SFATKDVTOPLAM = :SFATKDVTOPLAM, SFATMIKTAR = :SFATMIKTAR, SFATOTV = :SFATOTV, "
+    "SFATOTVTOPLAM = :SFATOTVTOPLAM, SFATTAR = :SFATTAR, SFATTOPLAM = :SFATTOPLAM, SFATTUTAR = :SFATTUTAR, "
+    "SFATUGR1 = :SFATUGR1, SFATUGR2 = :SFATUGR2, SFATUID = :SFATUID, SFATURUNAD = :SFATURUNAD, "
+    "SFATURUNBARKOD = :SFATURUNBARKOD, SFATURUNKOD = :SFATURUNKOD where SFATID = :OLD_SFATID");
+
+const QString LineDelete = QStringLiteral("delete from sfatdetay where SFATID = :OLD_SFATID");
+
+// Stock on hand: the plain sum of the in and out movements (out rows are
+// negative). Summed by the server, so a product with a long history costs
+// one packet, not one per ten movements.
+const QString StockOnHand = QStringLiteral(
+    "select coalesce(sum(stadet), 0) stadet from stok where stuid = :STUID and (sttip = :ALIS or sttip = :SATIS)");
+
+const QString Alis = QStringLiteral("alış");
+const QString Satis = QStringLiteral("satış");
+
+// A repeated closing first removes what an earlier one of this sale wrote.
+const QString StockDelete =
+    QStringLiteral("delete from stok where stasfno = :STASFNO and stasid = :STASID and sttip = :STTIP");
+
+// One stock movement per line of an active product, written by the server in
+// one statement whatever the number of lines. sfatmiktar is an integer
+// column, so minus its value is the quantity "read as an integer" with the
+// sign turned; an empty quantity reads as 0, as a null field does.
+const QString StockInsert = QStringLiteral(
+    "insert into stok (stasfno, stuid, stuad, stasid, stbarkod, sttip, stadet) "
+    "select cast(:STASFNO as varchar(10)), sfatuid, sfaturunad, cast(:STASID as varchar(10)), "
+    "sfaturunbarkod, cast(:STTIP as varchar(10)), -coalesce(sfatmiktar, 0) "
+    "from sfatdetay where sfatbasid = :SFATBASID and sfatak = :SFATAK");
+
+const QString AccountDelete =
+    QStringLiteral("delete from carikart where ckasfid = :CKASFID and ckodtip = :CKODTIP and cktip = :CKTIP");
+const QString AccountInsertTarget = QStringLiteral("select * from carikart where ckasfid = :CKASFID");
+
+const QString AccountInsert = QStringLiteral(
+    "insert into CARIKART (CHMFID, CKAK, CKASFID, CKID, CKMFAD, CKODTIP, CKTARIH, CKTIP, CKTIPDETAY, CKTUTAR) "
+    "values (:CHMFID, :CKAK, :CKASFID, :CKID, :CKMFAD, :CKODTIP, :CKTARIH, :CKTIP, :CKTIPDETAY, :CKTUTAR)");
+const QString AccountUpdate = QStringLiteral(
+    "update CARIKART set CHMFID = :CHMFID, CKAK = :CKAK, CKASFID = :CKASFID, CKID = :CKID, CKMFAD = :CKMFAD, "
+    "CKODTIP = :CKODTIP, CKTARIH = :CKTARIH, CKTIP = :CKTIP, CKTIPDETAY = :CKTIPDETAY, CKTUTAR = :CKTUTAR "
+    "where CKID = :OLD_CKID");
+const QString AccountDeleteRow = QStringLiteral("delete from CARIKART where CKID = :OLD_CKID");
+
+const QString NoProduct = QStringLiteral("Bu Ad/Barkodda Ürün Yok?");
+const QString ProductsClosed = QStringLiteral("Ürünler Tablosu aktif değil..");
+const QString DeleteLine = QStringLiteral("Seçili Ürün Silinsinmi");
+const QString ConfirmClose = QStringLiteral(
+    "Satışı Kapatmak istediğinizden Eminmisiniz?\n\rFaturayı El Terminalinden açamazsınız. PC den açmanız gerekir..");
+const QString ConfirmPrint = QStringLiteral("Yazıcı Onayı?\n\rSatış içeriği Yazdırılsınmı?");
+
+// Quantity times unit price in four-place fixed point: no binary residue
+// reaches the stored line total.
+double lineTotal(qint64 quantity, double unitPrice) {
+    const qint64 priceUnits = std::llround(tk::roundTo4(unitPrice) * 10000.0);
+    return static_cast<double>(quantity * priceUnits) / 10000.0;
+}
+
+// Creates a screen owned by the application, lets the opener put in what it
+// hands over, shows it modally and destroys it when it returns.
+template <class F, class Prepare>
+void showPrepared(std::unique_ptr<F> form, F*& globalRef, Prepare&& prepare) {
+    globalRef = form.get();
+    struct Reset {
+        F*& ref;
+        ~Reset() { ref = nullptr; }
+    } reset{globalRef};
+    prepare(*form);
+    form->showModal();
+}
+
+} // namespace
+
+namespace sales {
+
+void showSalesLines(TForm6& list, const QString& fatNo, const QString& firmaAdi, const QString& firmaId) {
+    showPrepared(std::make_unique<TForm8>(nullptr, list), Form8, [&](TForm8& form) {
+        form.setCaption(fatNo + QStringLiteral("./.") + firmaAdi);
+        form.Label6->setCaption(fatNo);
+        form.Edit3->setText(firmaId);
+    });
+}
+
+} // namespace sales
+
+TForm8::TForm8(QWidget* owner, TForm6& list)
+    : tk::Form(owner),
+      ib1(Form1->ibc1, QStringLiteral("ib1")),
+      ib2(Form1->ibc1, QStringLiteral("ib2")),
+      ib3(Form1->ibc1, QStringLiteral("ib3")),
+      ck(Form1->ibc1, QStringLiteral("ck")),
+      slip(Form1->ibc1),
+      ckhes(slip.balanceQuery()),
+      ibp(slip.requestQuery()),
+      list_(list) {
+    setUpQueries();
+    createControls();
+    tk::runGuarded([this] { FormCreate(); });
+}
+
+TForm8::~TForm8() {
+    if (Form8 == this)
+        Form8 = nullptr;
+}
+
+void TForm8::setUpQueries() {
+    ib1.packetSize = 3;
+    ib1.readOnly = true;
+    ib1.setSql(QStringLiteral("select * from urunler"));
+    ib1.afterOpen = [this] { ib1AfterOpen(); };
+    ib1.afterClose = [this] { ib1AfterClose(); };
+
+    ib2.packetSize = 100;
+    ib2.insertSql = LineInsert;
+    ib2.updateSql = LineUpdate;
+    ib2.deleteSql = LineDelete;
+    ib2.keyField = QStringLiteral("SFATID");
+    ib2.afterOpen = [this] { ib2AfterOpen(); };
+    ib2.afterPost = [this] { ib2AfterPost(); };
+    ib2.afterClose = [this] { ib2AfterClose(); };
+
+    // ib3 never edits rows: the stock figure reads, the closing writes by
+    // statement.
+    ib3.packetSize = 10;
+
+    ck.packetSize = 10;
+    ck.insertSql = AccountInsert;
+    ck.updateSql = AccountUpdate;
+    ck.deleteSql = AccountDeleteRow;
+    ck.keyField = QStringLiteral("CKID");
+}
+
+void TForm8::createControls() {
+    setCaption(QStringLiteral("Satış İçeriği"));
+    setClientSize(241, 270);
+    setColor(LightBlue);
+
+    auto label = [this](const QString& caption, int x, int y, int w, int h, int px = 11, bool bold = false) {
+        auto* l = new tk::Label(this, caption);
+        tk::setFont(l, QStringLiteral("Arial"), px, bold);
+        tk::place(l, x, y, w, h);
+        return l;
+    };
+    auto edit = [this](int x, int y, int w, int h) {
+        auto* e = new tk::Edit(this);
+        tk::place(e, x, y, w, h);
+        return e;
+    };
+    auto button = [this](const QString& caption, int x, int y, int w, int h) {
+        auto* b = new tk::Button(this, caption);
+        tk::place(b, x, y, w, h);
+        return b;
+    };
+    auto grid = [this](tk::DataSource& source, int x, int y, int w, int h) {
+        auto* g = new tk::DBGrid(this, source);
+        tk::place(g, x, y, w, h);
+        g->setTitleFont(QStringLiteral("Calibri"), 11);
+        tk::setFont(g, QStringLiteral("Calibri Light"), 9);
+        g->setRowSelect(true);
+        g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        g->setFrameShape(QFrame::NoFrame);
+        return g;
+    };
+
+    rb1 = new tk::RadioButton(this, QStringLiteral("Barkod"), true);
+    tk::place(rb1, -1, -3, 52, 17);
+    rb2 = new tk::RadioButton(this, QStringLiteral("Ürün Adı"));
+    tk::place(rb2, -1, 12, 59, 17);
+    Edit1 = edit(60, 2, 105, 21);
+    Edit1->setUpperCase(true);
+    Label7 = label(QStringLiteral("St:"), 168, 2, 14, 14, 11, true);
+    Label9 = label(QStringLiteral("0"), 170, 14, 6, 14, 11, true);
+    BitBtn1 = new tk::BitButton(this, QStringLiteral("\u2399"));   // a printer
+    tk::place(BitBtn1, 191, 0, 25, 23);
+    BitBtn2 = new tk::BitButton(this, QStringLiteral("\u231A"));   // a clock: earlier sales
+    tk::place(BitBtn2, 217, 0, 25, 24);
+
+    Datasource1 = new tk::DataSource(ib1, this);
+    DBGrid1 = grid(*Datasource1, 0, 29, 243, 67);
+    DBGrid1->addColumn(QStringLiteral("ubarkod"), QStringLiteral("Barkod"), 70);
+    DBGrid1->addColumn(QStringLiteral("uad"), QStringLiteral("Ürün Adı"), 130);
+    DBGrid1->addColumn(QStringLiteral("usonsatfiy"), QStringLiteral("Ad.Fiy"), 26, Qt::AlignRight);
+
+    Label2 = label(QStringLiteral("Adet:"), 3, 101, 22, 12, 9);
+    Edit2 = edit(28, 101, 29, 21);
+    Label8 = label(QStringLiteral("Sat.F.:"), 64, 101, 28, 12, 9);
+    Edit5 = edit(93, 101, 36, 21);
+    Button6 = button(QStringLiteral(","), 132, 105, 16, 15);
+    Button1 = button(QStringLiteral("+"), 151, 99, 22, 23);
+    tk::setFont(Button1, QStringLiteral("Arial"), 21, true);
+    Button1->setToolTip(QStringLiteral("Ürün Ekle"));
+    Button2 = button(QStringLiteral("-"), 172, 99, 23, 23);
+    tk::setFont(Button2, QStringLiteral("Arial"), 21, true);
+    Button2->setToolTip(QStringLiteral("Ürün Çıkar"));
+    Label1 = label(QStringLiteral("Toplam:"), 200, 99, 36, 14, 9);
+    Label5 = label(QStringLiteral("0"), 202, 111, 6, 14);
+    tk::setFontColor(Label5, Red);
+    Label3 = label(QStringLiteral("Ürünler:"), 3, 128, 32, 12, 9);
+    Label4 = label(QStringLiteral("0"), 40, 128, 6, 14);
+    tk::setFontColor(Label4, Red);
+    Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Button5 = button(QStringLiteral("hesapla"), 64, 128, 52, 17);
+    Label10 = label(QStringLiteral("0"), 73, 130, 6, 14);
+    tk::setFontColor(Label10, Red);
+    Label10->setVisible(false);
+    Label6 = label(QStringLiteral("0"), 102, 130, 6, 14);
+    tk::setFontColor(Label6, Red);
+    Label6->setAlignment(Qt::AlignCenter);
+    Label6->setVisible(false);
+    Button4 = button(QStringLiteral("Cari Ekr."), 128, 125, 49, 21);
+    Button3 = button(QStringLiteral("Sat.Kapat"), 175, 125, 63, 21);
+
+    Datasource2 = new tk::DataSource(ib2, this);
+    DBGrid2 = grid(*Datasource2, -1, 146, 243, 113);
+    DBGrid2->addColumn(QStringLiteral("sfaturunbarkod"), QStringLiteral("Barkod"), 70);
+    DBGrid2->addColumn(QStringLiteral("sfaturunad"), QStringLiteral("Ürün Adı"), 100);
+    DBGrid2->addColumn(QStringLiteral("sfatmiktar"), QStringLiteral("Ad."), 21, Qt::AlignRight);
+    DBGrid2->addColumn(QStringLiteral("sfattutar"), QStringLiteral("Toplam"), 37, Qt::AlignRight);
+    DBGrid2->setColumnEditable(2, true);
+    DBGrid2->setColumnEditable(3, true);
+
+    Edit3 = edit(136, 157, 80, 21);
+    Edit3->setText(QStringLiteral("Edit3"));
+    Edit3->setVisible(false);
+    Memo1 = new tk::Memo(this);
+    tk::place(Memo1, 24, 176, 208, 90);
+    Memo1->setLines({QStringLiteral("MEMO1")});
+    Memo1->setVisible(false);
+    Memo2 = new tk::Memo(this);
+    tk::place(Memo2, 56, 224, 150, 37);
+    Memo2->setLines({QStringLiteral("Memo2")});
+    Memo2->setVisible(false);
+    Memo3 = new tk::Memo(this);
+    tk::place(Memo3, 26, 171, 150, 90);
+    Memo3->setVisible(false);
+
+    onShow = [this] { FormShow(); };
+    onPaint = [this] { FormPaint(); };
+    onClose = [this] { FormClose(); };
+    Edit1->onEnter = [this] { Edit1Enter(); };
+    Edit1->onExit = [this] { Edit1Exit(); };
+    Edit1->onKeyPress = [this](QChar& key) { Edit1KeyPress(key); };
+    rb1->onClick = [this] { rb1MouseUp(); };
+    rb2->onClick = [this] { rb2MouseUp(); };
+    DBGrid1->onCellClick = [this] { DBGrid1CellClick(); };
+    Edit2->onEnter = [this] { Edit2Enter(); };
+    Edit2->onExit = [this] { Edit2Exit(); };
+    Edit2->onKeyPress = [this](QChar& key) { Edit2KeyPress(key); };
+    Edit5->onEnter = [this] { Edit5Enter(); };
+    Edit5->onExit = [this] { Edit5Exit(); };
+    Edit5->onKeyPress = [this](QChar& key) { Edit5KeyPress(key); };
+    Button6->onClick = [this] { Button6Click(); };
+    Label8->onClick = [this] { Label8Click(); };
+    Button1->onClick = [this] { Button1Click(); };
+    Button2->onClick = [this] { Button2Click(); };
+    DBGrid2->onColExit = [this] { DBGrid2ColExit(); };
+    Button5->onClick = [this] { Button5Click(); };
+    Button4->onClick = [this] { Button4Click(); };
+    BitBtn2->onClick = [this] { BitBtn2Click(); };
+    Button3->onClick = [this] { Button3Click(); };
+    BitBtn1->onClick = [this] { BitBtn1Click(); };
+
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, Edit5);
+    setTabOrder(Edit5, Button1);
+}
+
+// --- Opening and closing the screen ------------------------------------------
+
+void TForm8::FormCreate() {
+    Label10->setCaption(QString());
+    Label5->setCaption(QStringLiteral("0"));
+    setPosition(FormLeft, FormTop);
+    DBGrid1->setDefaultRowHeight(15);
+    DBGrid2->setDefaultRowHeight(15);
+    Memo3->setLines(sales::loadSlipSettings(QString::fromLatin1(sales::kPrinterSettingsFile)));
+}
+
+void TForm8::FormShow() {
+    ib2.close();
+    ib2.setSql(LinesSelect);
+    ib2.paramByName(QStringLiteral("SFATBASID")).setAsString(Label6->caption());
+    ib2.open();
+    Memo2->clear();
+    Memo2->setLines(sales::loadSlipSettings(QString::fromLatin1(sales::kFirmSettingsFile)));
+}
+
+void TForm8::FormPaint() {
+    if (pos() != QPoint(FormLeft, FormTop))
+        setPosition(FormLeft, FormTop);
+}
+
+void TForm8::FormClose() {
+    Form1->ibt1.commitRetaining();
+    Form1->ibc1.disconnect();
+    list_.ib1.open();
+}
+
+// --- The product search ------------------------------------------------------
+
+void TForm8::Edit1Enter() {
+    Edit1->clear();
+    Edit1->setColor(Yellow);
+}
+
+void TForm8::Edit1Exit() { Edit1->setColor(White); }
+
+void TForm8::Edit1KeyPress(QChar& key) {
+    if (key != QChar(13))
+        return;
+    const QString typed = Edit1->text();
+    // A scan is at least three characters; shorter is a slip of the finger.
+    if (typed.toUtf8().size() < 3)
+        return;
+    if (rb1->isChecked()) {
+        ib1.close();
+        ib1.setSql(ProductSelect + QStringLiteral(" where ") +
+                   stock::barcodeCondition(stock::BarcodeMatch::Contains));
+        stock::bindBarcode(ib1, stock::BarcodeMatch::Contains, typed);
+        ib1.open();
+    }
+    if (rb2->isChecked()) {
+        ib1.close();
+        ib1.setSql(ProductSelect + QStringLiteral(" where uad like :UAD escape '\\'"));
+        // The same escaping as the barcode search: a typed % or _ is a letter.
+        ib1.paramByName(QStringLiteral("UAD"))
+            .setAsString(stock::barcodeValue(stock::BarcodeMatch::Contains, typed));
+        ib1.open();
+    }
+}
+
+void TForm8::rb1MouseUp() { Edit1->setFocus(); }
+
+void TForm8::rb2MouseUp() { Edit1->setFocus(); }
+
+void TForm8::ib1AfterOpen() {
+    if (ib1.isEmpty()) {
+        if (tk::askYesNo(NoProduct))
+            ib1.close();
+        return;
+    }
+    // The grid binds its columns (ubarkod, uad, usonsatfiy) by name on open.
+    Edit5->setText(ib1.fieldByName(QStringLiteral("usonsatfiy")).asString());
+    Edit2->setFocus();
+    if (!ib2.active())
+        ib2.open();
+
+    ib3.close();
+    ib3.setSql(StockOnHand);
+    ib3.paramByName(QStringLiteral("STUID")).setAsString(ib1.fieldByName(QStringLiteral("uid")).asString());
+    ib3.paramByName(QStringLiteral("ALIS")).setAsString(Alis);
+    ib3.paramByName(QStringLiteral("SATIS")).setAsString(Satis);
+    ib3.open();
+    Label9->setCaption(QString::number(ib3.fieldByName(QStringLiteral("stadet")).asInteger()));
+    ib3.close();
+}
+
+void TForm8::ib1AfterClose() { Label9->setCaption(QStringLiteral("0")); }
+
+// --- Quantity and price --------------------------------------------------------
+
+void TForm8::DBGrid1CellClick() {
+    if (!ib1.active())
+        return;
+    Edit5->setText(ib1.fieldByName(QStringLiteral("usonsatfiy")).asString());
+    Edit2->setFocus();
+}
+
+void TForm8::Edit2Enter() {
+    Edit2->setColor(Yellow);
+    Edit2->clear();
+}
+
+void TForm8::Edit2Exit() { Edit2->setColor(White); }
+
+void TForm8::Edit2KeyPress(QChar& key) {
+    if (key == QChar(13))
+        Edit5->setFocus();
+}
+
+void TForm8::Edit5Enter() { Edit5->setColor(Yellow); }
+
+void TForm8::Edit5Exit() { Edit5->setColor(White); }
+
+void TForm8::Edit5KeyPress(QChar& key) {
+    if (key == QChar(13) && !Edit5->text().isEmpty())
+        Button1Click();
+}
+
+void TForm8::Button6Click() {
+    if (!ib1.active())
+        return;
+    Edit5->setText(Edit5->text() + QStringLiteral(",5"));
+    Edit5->setFocus();
+}
+
+void TForm8::Label8Click() {
+    if (ib1.active())
+        tk::showMessage(QStringLiteral("Fiyat : ") + ib1.fieldByName(QStringLiteral("usonalfiyat")).asString());
+}
+
+// --- The lines -------------------------------------------------------------------
+
+double TForm8::linesTotal() {
+    ib2.first();
+    double total = 0;
+    const int n = ib2.recordCount();
+    for (int i = 0; i < n; ++i) {
+        total = tk::roundTo4(total) + tk::roundTo4(ib2.fieldByName(QStringLiteral("sfattoplam")).asFloat());
+        ib2.next();
+    }
+    return total;
+}
+
+void TForm8::showLineCountAndTotal() {
+    ib2.last();
+    Label4->setCaption(QString::number(ib2.recordCount()));
+    ib2.first();
+    Label5->setCaption(tk::floatToStr(linesTotal()));
+}
+
+void TForm8::ib2AfterOpen() {
+    // The grid binds its four columns by name on open.
+    showLineCountAndTotal();
+}
+
+void TForm8::Button1Click() {
+    if (ib2.active()) {
+        ib2.applyUpdates();
+        ib2.refresh();
+        Form1->ibt1.commitRetaining();
+        ib2.last();
+    }
+    if (Edit2->text().isEmpty())
+        Edit2->setText(QStringLiteral("0"));
+    if (Edit5->text().isEmpty())
+        Edit5->setText(QStringLiteral("0"));
+    if (!ib1.active() || ib1.isEmpty())
+        return;
+
+    ib2.insert();
+    try {
+        auto product = [this](const char* column) { return ib1.fieldByName(QString::fromLatin1(column)).asString(); };
+        auto line = [this](const char* column) -> data::Field& {
+            return ib2.fieldByName(QString::fromLatin1(column));
+        };
+        line("sfatbasid").setAsString(Label6->caption());
+        line("sfaturunkod").setAsString(product("ukod"));
+        line("sfaturunbarkod").setAsString(product("ubarkod"));
+        line("sfaturunad").setAsString(product("uad"));
+        line("sfatmiktar").setAsString(Edit2->text());
+        line("sfatbirim").setAsString(product("ubirim"));
+        line("sfatkdv").setAsString(product("ukdvmatrah"));
+        line("sfatotv").setAsString(product("uotv"));
+        line("sfattutar").setAsString(Edit5->text());
+        line("sfatak").setAsString(product("uakpas"));
+        line("sfatuid").setAsString(product("uid"));
+        line("sfatugr1").setAsString(product("ugrup1"));
+        line("sfatugr2").setAsString(product("ugrup2"));
+        line("sfatalmaliyet").setAsString(product("usonalfiyat"));
+        line("sfattoplam").setAsString(tk::floatToStr(tk::strToFloat(Edit2->text()) * tk::strToFloat(Edit5->text())));
+    } catch (...) {
+        // A quantity or price that does not convert leaves no half-filled
+        // line behind for the next "+" to store.
+        ib2.cancel();
+        throw;
+    }
+    addingLine_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{addingLine_};
+    ib2.post();
+    ib2.applyUpdates();
+    Form1->ibt1.commitRetaining();
+
+    ib2.close();
+    ib2.open();
+    ib2.refresh();
+    ib2.last();
+
+    Edit2->setText(QStringLiteral("0"));
+    Edit5->setText(QStringLiteral("0"));
+    if (ib1.active())
+        ib1.close();
+    setPosition(FormLeft, FormTop);
+    Edit1->setFocus();
+}
+
+void TForm8::Button2Click() {
+    if (!ib2.active() || ib2.isEmpty())
+        return;
+    if (!tk::askYesNo(DeleteLine))
+        return;
+    ib2.deleteRow();
+    ib2.applyUpdates();
+    ib2.refresh();
+    Form1->ibt1.commitRetaining();
+    showLineCountAndTotal();
+}
+
+void TForm8::DBGrid2ColExit() {
+    if (ib2.state() != data::QueryState::Edit)
+        return;
+    recomputing_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{recomputing_};
+    const double oldTotal = ib2.fieldByName(QStringLiteral("sfattoplam")).asFloat();
+    const QVariant id = ib2.fieldByName(QStringLiteral("sfatid")).value();
+    ib2.post();
+    recomputeLine(id, oldTotal);
+}
+
+void TForm8::recomputeLine(const QVariant& id, double oldTotal) {
+    // The refresh after the post may have put another line first.
+    if (ib2.fieldByName(QStringLiteral("sfatid")).value() != id) {
+        for (ib2.first(); !ib2.eof(); ib2.next())
+            if (ib2.fieldByName(QStringLiteral("sfatid")).value() == id)
+                break;
+        if (ib2.eof())
+            return;
+    }
+    ib2.edit();
+    const double newTotal = lineTotal(ib2.fieldByName(QStringLiteral("sfatmiktar")).asInteger(),
+                                      ib2.fieldByName(QStringLiteral("sfattutar")).asFloat());
+    ib2.fieldByName(QStringLiteral("sfattoplam")).setAsFloat(newTotal);
+    ib2.post();
+    Label5->setCaption(tk::floatToStr(tk::roundTo4(tk::strToFloat(Label5->caption())) - tk::roundTo4(oldTotal) +
+                                      tk::roundTo4(newTotal)));
+    Form1->ibt1.commitRetaining();
+}
+
+bool TForm8::lineTotalStale() {
+    if (!ib2.active() || ib2.isEmpty())
+        return false;
+    const double stored = ib2.fieldByName(QStringLiteral("sfattoplam")).asFloat();
+    const double due = lineTotal(ib2.fieldByName(QStringLiteral("sfatmiktar")).asInteger(),
+                                 ib2.fieldByName(QStringLiteral("sfattutar")).asFloat());
+    return tk::roundTo4(stored) != tk::roundTo4(due);
+}
+
+void TForm8::ib2AfterPost() {
+    const QVariant id = ib2.fieldByName(QStringLiteral("sfatid")).value();
+    const double postedTotal = ib2.fieldByName(QStringLiteral("sfattoplam")).asFloat();
+    ib2.applyUpdates();
+    ib2.refresh();
+    Form1->ibt1.commitRetaining();
+    // A quantity or price changed in the grid and posted some other way than
+    // by leaving its column (Enter in the cell, a tap on another line, "+")
+    // still gets its line total, or the sale would be closed on the old one.
+    if (!addingLine_ && !recomputing_) {
+        recomputing_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{recomputing_};
+        const int row = ib2.recNo();
+        if (!id.isNull() && ib2.fieldByName(QStringLiteral("sfatid")).value() == id && lineTotalStale()) {
+            recomputeLine(id, postedTotal);
+            if (row >= 0)
+                ib2.moveTo(row);
+        }
+    }
+}
+
+void TForm8::ib2AfterClose() {
+    if (!undoing_)
+        Form1->ibc1.disconnect();
+}
+
+// --- Header totals and the closing -------------------------------------------------
+
+void TForm8::paintStatus(const QString& text) {
+    Label10->setCaption(text);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TForm8::writeHeaderTotals() {
+    ib2.first();
+    paintStatus(QStringLiteral("Ürünler Hesaplanıyor"));
+    const double total = linesTotal();
+    paintStatus(QStringLiteral("Fatura Bilgileri Yazılıyor"));
+
+    data::Query& header = list_.ib1;
+    header.open();
+    header.edit();
+    auto h = [&header](const char* column) -> data::Field& { return header.fieldByName(QString::fromLatin1(column)); };
+    h("sattoplam").setAsFloat(total);
+    h("satekiskonto").setAsFloat(total * h("satekiskyuzde").asFloat() / 100);
+    h("satisktoplam").setAsFloat(h("satekiskonto").asFloat());
+    h("sataratoplam").setAsFloat(total - h("satisktoplam").asFloat());
+    h("satkdvtop").setAsFloat(0);
+    h("satotvtop").setAsFloat(0);
+    h("satgeneltop").setAsFloat(h("sattoplam").asFloat() - h("satisktoplam").asFloat());
+    h("sattipi").setAsString(QStringLiteral("PEŞİN"));
+    h("satkul").setAsString(Form1->Label5->caption());
+    h("satsatan").setAsString(Form1->Label5->caption());
+}
+
+void TForm8::Button5Click() {
+    writeHeaderTotals();
+    data::Query& header = list_.ib1;
+    Label5->setCaption(tk::floatToStr(tk::roundTo4(header.fieldByName(QStringLiteral("satgeneltop")).asFloat())));
+    header.post();
+    header.applyUpdates();
+    header.refresh();
+    Form1->ibt1.commitRetaining();
+}
+
+void TForm8::writeStockMovements(const QString& satId) {
+    paintStatus(QStringLiteral("Stok İşleniyor"));
+
+    ib3.close();
+    ib3.setSql(StockDelete);
+    ib3.paramByName(QStringLiteral("STASFNO")).setAsString(Label6->caption());
+    ib3.paramByName(QStringLiteral("STASID")).setAsString(satId);
+    ib3.paramByName(QStringLiteral("STTIP")).setAsString(Satis);
+    ib3.execSql();
+
+    ib3.close();
+    ib3.setSql(StockInsert);
+    ib3.paramByName(QStringLiteral("STASFNO")).setAsString(Label6->caption());
+    ib3.paramByName(QStringLiteral("STASID")).setAsString(satId);
+    ib3.paramByName(QStringLiteral("STTIP")).setAsString(Satis);
+    ib3.paramByName(QStringLiteral("SFATBASID")).setAsString(Label6->caption());
+    ib3.paramByName(QStringLiteral("SFATAK")).setAsString(QStringLiteral("A"));
+    ib3.execSql();
+}
+
+void TForm8::writeAccountMovement() {
+    data::Query& header = list_.ib1;
+    auto h = [&header](const char* column) { return header.fieldByName(QString::fromLatin1(column)).asString(); };
+    const QString satId = h("satid");
+
+    ib3.close();
+    ck.close();
+    ck.setSql(AccountDelete);
+    ck.paramByName(QStringLiteral("CKASFID")).setAsString(satId);
+    ck.paramByName(QStringLiteral("CKODTIP")).setAsString(QStringLiteral("Alacak"));
+    ck.paramByName(QStringLiteral("CKTIP")).setAsString(QStringLiteral("Satış"));
+    ck.execSql();
+
+    ck.close();
+    ck.setSql(AccountInsertTarget);
+    ck.paramByName(QStringLiteral("CKASFID")).setAsString(QStringLiteral("0"));
+    ck.open();
+    ck.insert();
+    ck.fieldByName(QStringLiteral("chmfid")).setAsString(h("satfirmaid"));
+    ck.fieldByName(QStringLiteral("ckmfad")).setAsString(h("satfirmaadi"));
+    ck.fieldByName(QStringLiteral("cktarih")).setAsString(h("satvadetarihi"));
+    ck.fieldByName(QStringLiteral("cktutar")).setAsFloat(header.fieldByName(QStringLiteral("satgeneltop")).asFloat());
+    ck.fieldByName(QStringLiteral("ckodtip")).setAsString(QStringLiteral("Alacak"));
+    ck.fieldByName(QStringLiteral("cktip")).setAsString(QStringLiteral("Satış"));
+    ck.fieldByName(QStringLiteral("ckasfid")).setAsString(satId);
+    ck.post();
+    ck.applyUpdates();
+    ck.refresh();
+}
+
+void TForm8::undoClosing() {
+    undoing_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{undoing_};
+    try {
+        Form1->ibt1.rollback();
+    } catch (const std::exception&) {
+        // The transaction went with the connection: nothing of it was kept.
+    }
+    try {
+        Label10->setCaption(QString());
+        ib2.open();
+    } catch (const std::exception&) {
+        // The closing's own error is the one to show.
+    }
+}
+
+void TForm8::Button3Click() {
+    if (!tk::askYesNo(ConfirmClose))
+        return;
+    // A line edit still in the grid is a change of the lines, stored as "+"
+    // stores it; what was sent before the closing is kept whatever happens
+    // to the closing.
+    if (ib2.active())
+        ib2.applyUpdates();
+    Form1->ibt1.commitRetaining();
+
+    // The header, its stock movements and its account movement are kept
+    // together or not at all: a sale marked closed without its movements
+    // could not be repaired on the terminal, which no longer lets it in.
+    try {
+        writeHeaderTotals();
+        data::Query& header = list_.ib1;
+        header.fieldByName(QStringLiteral("satak")).setAsString(QStringLiteral("K"));
+        header.post();
+        header.applyUpdates();
+        header.refresh();
+        writeStockMovements(header.fieldByName(QStringLiteral("satid")).asString());
+        writeAccountMovement();
+        Form1->ibt1.commitRetaining();
+    } catch (...) {
+        undoClosing();
+        throw;
+    }
+
+    paintStatus(QStringLiteral("İşlemler Tamamlandı"));
+    Label10->setCaption(QString());
+
+    if (tk::askYesNo(ConfirmPrint)) {
+        // The sale is closed and stored; a slip that cannot be printed must
+        // not keep a closed sale open on the screen for more lines.
+        try {
+            BitBtn1Click();
+        } catch (const tk::AppError& e) {
+            tk::showError(e.message());
+        }
+    }
+    close();
+}
+
+// --- Other screens and the slip ------------------------------------------------------
+
+void TForm8::Button4Click() {
+    showPrepared(std::make_unique<TForm9>(nullptr), Form9, [this](TForm9& form) {
+        form.ib1.close();
+        form.ib1.clearSql();
+        form.ib1.setSql(QStringLiteral("select * from cari where cid = :CID"));
+        form.ib1.paramByName(QStringLiteral("CID")).setAsString(Edit3->text());
+        form.ib1.open();
+    });
+}
+
+void TForm8::BitBtn2Click() {
+    if (!ib1.active()) {
+        tk::showMessage(ProductsClosed);
+        return;
+    }
+    showPrepared(std::make_unique<TForm10>(nullptr), Form10, [this](TForm10& form) {
+        form.Label2->setCaption(list_.Label8->caption());
+        form.Label3->setCaption(list_.Label5->caption());
+        form.Label5->setCaption(ib1.fieldByName(QStringLiteral("uad")).asString());
+        form.Label6->setCaption(ib1.fieldByName(QStringLiteral("uid")).asString());
+        form.setPosition(FormLeft, FormTop);
+    });
+}
+
+void TForm8::BitBtn1Click() {
+    sales::SlipInput input;
+    input.invoiceNo = Label6->caption();
+    input.customerId = Edit3->text();
+    input.userName = Form1->Edit1->text();
+    input.runningTotal = Label5->caption();
+    input.slipPath = Form1->Edit2->text();
+    input.printerSettings = Memo3->lines();
+    input.firmSettings = Memo2->lines();
+    slip.print(input, ib2, list_.ibc);
+}

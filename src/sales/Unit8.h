@@ -1,0 +1,137 @@
+#pragma once
+
+// The sales lines screen: the goods of one open sale, entered line by line
+// with the scanner, and the closing of the sale. The sales invoice list opens
+// it for one header; while it is shown it works on that list's header query
+// (ib1), customer query (ibc) and customer labels (Label8, Label5), and when
+// it closes it reopens the list's header query on this sale.
+
+#include "data/Database.h"
+#include "sales/SalesSlip.h"
+#include "toolkit/DataControls.h"
+#include "toolkit/Widgets.h"
+
+class TForm6;
+
+class TForm8 : public tk::Form {
+    Q_OBJECT
+public:
+    // `list` is the sales invoice list that opened the screen and stays
+    // beneath it.
+    TForm8(QWidget* owner, TForm6& list);
+    ~TForm8() override;
+
+    // Products found by the search; the lines of the sale; stock movements;
+    // the account movement of the closing.
+    data::Query ib1;
+    data::Query ib2;
+    data::Query ib3;
+    data::Query ck;
+
+    tk::RadioButton* rb1;
+    tk::RadioButton* rb2;
+    tk::Edit* Edit1;
+    tk::Label* Label7;
+    tk::Label* Label9;
+    tk::BitButton* BitBtn1;
+    tk::BitButton* BitBtn2;
+    tk::DataSource* Datasource1;
+    tk::DBGrid* DBGrid1;
+    tk::Label* Label2;
+    tk::Edit* Edit2;
+    tk::Label* Label8;
+    tk::Edit* Edit5;
+    tk::Button* Button6;
+    tk::Button* Button1;
+    tk::Button* Button2;
+    tk::Label* Label1;
+    tk::Label* Label5;
+    tk::Label* Label3;
+    tk::Label* Label4;
+    tk::Button* Button5;
+    tk::Label* Label10;
+    tk::Label* Label6;
+    tk::Button* Button4;
+    tk::Button* Button3;
+    tk::DataSource* Datasource2;
+    tk::DBGrid* DBGrid2;
+    tk::Edit* Edit3;
+    tk::Memo* Memo1;
+    tk::Memo* Memo2;
+    tk::Memo* Memo3;
+
+    void FormCreate();
+    void FormShow();
+    void FormPaint();
+    void FormClose();
+    void Edit1Enter();
+    void Edit1Exit();
+    void Edit1KeyPress(QChar& key);
+    void rb1MouseUp();
+    void rb2MouseUp();
+    void ib1AfterOpen();
+    void ib1AfterClose();
+    void DBGrid1CellClick();
+    void Edit2Enter();
+    void Edit2Exit();
+    void Edit2KeyPress(QChar& key);
+    void Edit5Enter();
+    void Edit5Exit();
+    void Edit5KeyPress(QChar& key);
+    void Button6Click();
+    void Label8Click();
+    void Button1Click();
+    void Button2Click();
+    void DBGrid2ColExit();
+    void ib2AfterOpen();
+    void ib2AfterPost();
+    void ib2AfterClose();
+    void Button5Click();
+    void Button4Click();
+    void BitBtn2Click();
+    void Button3Click();
+    void BitBtn1Click();
+
+    // The slip step with its own queries: the customer balance (ckhes) and
+    // the print request (ibp).
+    sales::SalesSlip slip;
+    data::Query& ckhes;
+    data::Query& ibp;
+
+private:
+    void createControls();
+    void setUpQueries();
+
+    // The sum of sfattoplam over the loaded lines, each addition made on
+    // four-place values so that 0,3 + 0,3 + 0,4 comes to exactly 1.
+    double linesTotal();
+    // Label4 and Label5 from the loaded lines.
+    void showLineCountAndTotal();
+    // Writes the header totals into the list's header row and leaves the row
+    // in editing state; the status texts are shown on the way.
+    void writeHeaderTotals();
+    // Sets the current line's total to quantity times unit price, posts it and
+    // moves Label5 by the difference to `oldTotal`. `id` finds the line again
+    // after the refresh that followed its first posting.
+    void recomputeLine(const QVariant& id, double oldTotal);
+    bool lineTotalStale();
+    // The stock and account movements of the closing, sent but not committed.
+    void writeStockMovements(const QString& satId);
+    void writeAccountMovement();
+    // Lets the status label paint; user input waits, so nothing the user
+    // does can slip into the middle of a unit of work.
+    void paintStatus(const QString& text);
+    // Undoes a closing that failed half way and shows the lines again.
+    void undoClosing();
+
+    TForm6& list_;
+    // Set while the closing is being undone: closing the lines query must
+    // not disconnect then, since a disconnect commits.
+    bool undoing_ = false;
+    // Set while "+" posts a new line, and while a line total is recomputed:
+    // those posts need no recomputing of their own.
+    bool addingLine_ = false;
+    bool recomputing_ = false;
+};
+
+extern TForm8* Form8;
