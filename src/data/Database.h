@@ -62,7 +62,7 @@ public:
     const QString& fieldName() const { return name_; }
     FieldType dataType() const { return type_; }
     int size() const { return size_; } // characters for text columns
-    int scale() const { return scale_; }
+    int scale() const { return scale_; } // decimals of a NUMERIC/DECIMAL column (2 for numeric(10,2))
 
     bool isNull() const;
     QVariant value() const;            // null QVariant for null
@@ -259,7 +259,9 @@ public:
     const std::vector<Param>& params() const { return params_; }
 
     // Statements for cached updates: :COLUMN is the row's current value,
-    // :OLD_COLUMN the value read from the server. Left empty, they are
+    // :OLD_COLUMN the value read from the server; a name that is no column of
+    // the result binds null. An insert without RETURNING gets one for the key
+    // (keyField, or the primary key of its table) when the result has it. Left empty, they are
     // generated from the select's table and `updateMode`.
     QString insertSql, updateSql, deleteSql;
     UpdateMode updateMode = UpdateMode::WhereAll;
@@ -284,7 +286,12 @@ public:
     void refresh();        // run the select again; keep the current row's position
 
     // --- navigation ------------------------------------------------------
-    int recordCount() const { return recordCount_; }  // fetched so far; kept after close
+    // Moving posts a changed row being edited or inserted (an unchanged one
+    // is cancelled). After-scroll runs when the current row moves; First and
+    // Last run it whenever there are rows, as the classic dataset does.
+    // Rows fetched so far, plus posted inserts, less deletions; a row being
+    // inserted counts once posted. Kept after close until the next open.
+    int recordCount() const { return recordCount_; }
     int recNo() const { return current_; }            // 0-based current row, -1 when empty
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
@@ -366,7 +373,7 @@ private:
     const QVariant& cellValue(int row, int col) const;
     QVariant currentValue(int col) const;
     void setFieldValue(int col, const QVariant& v);
-    int fetchRows(int limit);             // rows added; -1 = until the end
+    int fetchRows(int limit);             // rows added; limit <= 0: until the end
     void resolveKeys();
     void applyChange(int kind, Row* row, const std::vector<QVariant>& original);
     void emitScroll();
