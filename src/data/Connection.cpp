@@ -115,7 +115,10 @@ void Connection::Impl::closeQueries() {
             if (!isRegistered(q) || !q->active())
                 continue;
             any = true;
-            errors.attempt([q] { q->closeFromConnection(); });
+            if (destroying)
+                q->discardResult();
+            else
+                errors.attempt([q] { q->closeFromConnection(); });
         }
         if (!any)
             break;
@@ -202,6 +205,9 @@ QStringList Connection::Impl::primaryKeyOf(const QString& table) {
 Connection::Connection() : impl_(std::make_unique<Impl>()), transaction_(*this) { impl_->self = this; }
 
 Connection::~Connection() {
+    // Its owner is going away: the queries' handlers may belong to objects
+    // already half destroyed, so they close without events.
+    impl_->destroying = true;
     try {
         disconnect();
     } catch (...) {

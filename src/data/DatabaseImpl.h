@@ -23,6 +23,7 @@ struct Connection::Impl {
     RoundTrips trips;
     std::vector<Query*> queries;  // every live query of the connection
     bool disconnecting = false;
+    bool destroying = false;  // the connection object goes: queries close without events
 
     // Primary key columns by table, cached per database.
     QString keysFor;  // the connect string the cache belongs to

@@ -141,10 +141,13 @@ TEST_P(ConnectionLife, QueriesMayOutliveTheConnectionObject) {
     auto c = std::make_unique<Connection>();
     db->configure(*c, viaServer());
     Query q(*c);
+    int closes = 0;
+    q.afterClose = [&] { ++closes; };
     q.setSql(QStringLiteral("select * from kul"));
     q.open();
-    c.reset();  // disconnects, closing q
+    c.reset();  // disconnects, closing q without its events (its owner is going)
     EXPECT_FALSE(q.active());
+    EXPECT_EQ(closes, 0);
 }
 
 TEST_P(TransactionLife, CommitClosesQueriesCommitRetainingKeepsThem) {
