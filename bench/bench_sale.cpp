@@ -1,0 +1,237 @@
+// A whole sale on the sales lines screen, as the store staff play it: the
+// list hands the sale over, then N times a scan and a line added with "+",
+// then "hesapla", the slip printed to a file, and "Sat.Kapat". Round trips
+// (data::Connection::roundTrips) and time of each step, for N = 10 and
+// N = 100, embedded and through the loopback test server when
+// TERMINAL_TEST_SERVER is set. The screen's handlers are called directly,
+// on an offscreen form; the message boxes are answered by a seam here.
+//
+//   bench_sale [N ...]     (default 10 100)
+//
+// Prints figures only; it never fails on timing. Exit status 1 means the
+// sale itself failed (an error box, or an error of the database).
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/Settings.h"
+#include "app/Unit1.h"
+#include "sales/SalesLinesOpener.h"
+#include "sales/Unit6.h"
+#include "sales/Unit8.h"
+#include "support/TestDb.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Regional.h"
+
+using testsupport::TestDb;
+
+namespace {
+
+// Yes to every question (the closing's confirmation; the print question is
+// not reached since the slip is printed by its own button); any error box
+// ends the run.
+class Answers : public tk::DialogSeam {
+public:
+    void message(QWidget*, const QString&) override {}
+    bool question(QWidget*, const QString& text) override { return text.startsWith(QStringLiteral("Satışı Kapat")); }
+    void error(QWidget*, const QString& text) override { errors << text; }
+    QStringList errors;
+};
+
+struct Step {
+    int count = 0;
+    std::uint64_t trips = 0;
+    double ms = 0;
+};
+
+struct Run {
+    std::string path;
+    int lines = 0;
+    std::vector<std::pair<std::string, Step>> steps;
+};
+
+class Recorder {
+public:
+    Recorder(data::Connection& conn, Answers& answers) : conn_(conn), answers_(answers) {}
+
+    void operator()(const std::string& name, const std::function<void()>& work) {
+        const std::uint64_t before = conn_.roundTrips().total();
+        QElapsedTimer t;
+        t.start();
+        work();
+        const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        if (!answers_.errors.isEmpty())
+            throw std::runtime_error(name + ": " + answers_.errors.join(QStringLiteral(" / ")).toStdString());
+        Step& s = find(name);
+        ++s.count;
+        s.trips += conn_.roundTrips().total() - before;
+        s.ms += ms;
+    }
+    std::vector<std::pair<std::string, Step>> steps;
+
+private:
+    Step& find(const std::string& name) {
+        for (auto& s : steps)
+            if (s.first == name)
+                return s.second;
+        steps.push_back({name, Step{}});
+        return steps.back().second;
+    }
+    data::Connection& conn_;
+    Answers& answers_;
+};
+
+void writeFile(const QString& path, const QString& text) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write " + path.toStdString());
+    f.write(text.toUtf8());
+}
+
+Run playSale(bool viaServer, int lines) {
+    Answers answers;
+    tk::setDialogSeam(&answers);
+    struct Restore {
+        ~Restore() { tk::setDialogSeam(nullptr); }
+    } restore;
+
+    QTemporaryDir settings;
+    if (!settings.isValid())
+        throw std::runtime_error("no temporary folder");
+    TestDb db(TestDb::Content::Demo);
+    const QString slipPath = QDir(settings.path()).filePath(QStringLiteral("slip.prn"));
+    app::setSettingsDir(settings.path());
+    writeFile(QDir(settings.path()).filePath(QStringLiteral("server.txt")),
+              QStringLiteral("\r\nADMIN\r\n1234\r\n%1\r\n%2\r\n").arg(db.path(), slipPath));
+    writeFile(QDir(settings.path()).filePath(QStringLiteral("prntr.txt")), QString());
+    writeFile(QDir(settings.path()).filePath(QStringLiteral("firma.txt")), QStringLiteral("ZEMA KUTS\r\n"));
+
+    // An open sale for the demo store's first customer, and the barcodes of
+    // its products to scan in turn.
+    db.exec(QStringLiteral("insert into sbaslik (satid, satfatno, sattarihi, satvadetarihi, sattipi, satfirmaid, "
+                           "satfirmaadi, satekiskyuzde, satak, satkul) values (100, '100', current_date, current_date, "
+                           "'PEŞİN', '1', 'ALİ''NİN BAKKALI', 10, 'A', 'ADMIN')"));
+    const QStringList barcodes =
+        db.scalar(QStringLiteral("select list(ubarkod, ' ') from (select ubarkod from urunler order by uid)"))
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (barcodes.isEmpty())
+        throw std::runtime_error("the demo store has no products");
+
+    TForm1 login;
+    db.configure(login.ibc1, viaServer);
+    login.Label5->setCaption(QStringLiteral("ADMIN"));
+    TForm6 list(&login);
+    Form6 = &list;
+    struct Forget {
+        ~Forget() { Form6 = nullptr; }
+    } forget;
+
+    Run run;
+    run.path = viaServer ? "server " + TestDb::serverAddress().toStdString() : "embedded";
+    run.lines = lines;
+    Recorder step(login.ibc1, answers);
+
+    sales::salesLinesStandIn = [&](TForm6& from, const QString& fatNo, const QString& firmaAdi,
+                                   const QString& firmaId) {
+        // What the real opener does, without the modal loop.
+        std::unique_ptr<TForm8> form;
+        step("open the screen", [&] {
+            form = std::make_unique<TForm8>(nullptr, from);
+            Form8 = form.get();
+            form->setCaption(fatNo + QStringLiteral("./.") + firmaAdi);
+            form->Label6->setCaption(fatNo);
+            form->Edit3->setText(firmaId);
+            form->show();
+        });
+        TForm8& f = *form;
+        for (int i = 0; i < lines; ++i) {
+            step("scan", [&] {
+                f.Edit1->setText(barcodes[i % barcodes.size()]);
+                QChar enter(13);
+                f.Edit1KeyPress(enter);
+                if (!f.ib1.active() || f.ib1.isEmpty())
+                    throw std::runtime_error("scan found no product");
+            });
+            step("add line (+)", [&] {
+                f.Edit2->setText(QStringLiteral("2"));
+                f.Edit5->setText(QStringLiteral("12,5"));
+                f.Button1Click();
+            });
+        }
+        step("hesapla", [&] { f.Button5Click(); });
+        step("print slip (file)", [&] { f.BitBtn1Click(); });
+        step("close sale (Sat.Kapat)", [&] { f.Button3Click(); });
+        Form8 = nullptr;
+    };
+    struct Unhook {
+        ~Unhook() { sales::salesLinesStandIn = nullptr; }
+    } unhook;
+
+    list.rb1->setChecked(true);
+    list.Button1Click();
+    list.ib1.last();   // the newest open sale: ours
+    if (list.ib1.fieldByName(QStringLiteral("satfatno")).asString() != QStringLiteral("100"))
+        throw std::runtime_error("the sale to play is not listed");
+    list.Button3Click();
+    if (!answers.errors.isEmpty())
+        throw std::runtime_error(answers.errors.join(QStringLiteral(" / ")).toStdString());
+
+    if (db.scalar(QStringLiteral("select satak from sbaslik where satid = 100")) != QStringLiteral("K") ||
+        db.scalar(QStringLiteral("select count(*) from sfatdetay where sfatbasid = 100")).toInt() != lines)
+        throw std::runtime_error("the sale was not stored and closed");
+    run.steps = step.steps;
+    return run;
+}
+
+void print(const std::vector<Run>& runs) {
+    std::printf("%-22s %5s  %-24s %6s %12s %12s %10s\n", "path", "lines", "step", "times", "trips/step",
+                "ms/step", "ms total");
+    for (const Run& r : runs) {
+        for (const auto& [name, s] : r.steps)
+            std::printf("%-22s %5d  %-24s %6d %12.1f %12.3f %10.1f\n", r.path.c_str(), r.lines, name.c_str(), s.count,
+                        static_cast<double>(s.trips) / s.count, s.ms / s.count, s.ms);
+        std::printf("\n");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    tk::setRegional(tk::RegionalSettings::turkish());
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        if (const int n = std::atoi(argv[i]); n > 0)
+            sizes.push_back(n);
+    if (sizes.empty())
+        sizes = {10, 100};
+    try {
+        std::vector<Run> runs;
+        for (int n : sizes)
+            runs.push_back(playSale(false, n));
+        if (TestDb::serverAvailable()) {
+            for (int n : sizes)
+                runs.push_back(playSale(true, n));
+        } else {
+            std::printf("(no test server: TERMINAL_TEST_SERVER is not set; embedded figures only)\n");
+        }
+        print(runs);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_sale: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
