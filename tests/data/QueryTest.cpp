@@ -165,6 +165,27 @@ TEST_P(QueryOpen, ParameterValuesOfEveryKind) {
     q.paramByName(QStringLiteral("price")).clear();  // null: nothing compares
     q.open();
     EXPECT_EQ(q.recordCount(), 0);
+
+    // A parameter the server sees only as "is null" takes any value too.
+    Query any(conn);
+    any.setSql(QStringLiteral("select count(*) from urunler where :ad is null or uad = :ad"));
+    any.open();
+    EXPECT_EQ(any.field(0).asInteger(), 5);
+    any.close();
+    any.paramByName(QStringLiteral("ad")).setAsString(QStringLiteral("P2"));
+    any.open();
+    EXPECT_EQ(any.field(0).asInteger(), 1);
+    any.close();
+    // Dates as the device writes them, or as QDate.
+    db->exec(QStringLiteral("update urunler set ustkgtar = '2024-03-05' where uid = 2"));
+    any.setSql(QStringLiteral("select uid from urunler where ustkgtar = :d"));
+    any.paramByName(QStringLiteral("d")).setAsString(QStringLiteral("05.03.2024"));
+    any.open();
+    EXPECT_EQ(any.field(0).asInteger(), 2);
+    any.close();
+    any.paramByName(QStringLiteral("d")).setAsDate(QDate(2024, 3, 5));
+    any.open();
+    EXPECT_EQ(any.recordCount(), 1);
 }
 
 // Part 4.1 reads the current header after setting the query's new SQL.
@@ -811,6 +832,26 @@ TEST_P(QueryApply, GeneratedStatementsForATableWithoutKeyAndNulls) {
     EXPECT_EQ(db->scalar(QStringLiteral("select list(a || '/' || coalesce(b, '-') || '/' || coalesce(c, -1), ',') "
                                         "from (select * from nokey order by a)")),
               QStringLiteral("1/set/2.500000000000000,3/-/-1.000000000000000"));
+}
+
+TEST_P(QueryApply, TextBlobsGoBothWays) {
+    db->exec(QStringLiteral("create table notes (id integer not null primary key, body blob sub_type text)"));
+    const QString longText = QString(20000, QChar(0x015F)) + QStringLiteral(" son");  // many 'ş', past a segment
+    Query q(conn);
+    q.setSql(QStringLiteral("select id, body from notes where id = 0"));
+    q.open();
+    q.append();
+    q.fieldByName(QStringLiteral("id")).setAsInteger(1);
+    q.fieldByName(QStringLiteral("body")).setAsString(longText);
+    q.post();
+    q.applyUpdates();
+    conn.transaction().commit();
+    q.setSql(QStringLiteral("select id, body from notes where body containing :part"));
+    q.paramByName(QStringLiteral("part")).setAsString(QStringLiteral("son"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("body")).dataType(), data::FieldType::Blob);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("body")).asString(), longText);
 }
 
 TEST_P(QueryApply, JoinWithoutStatementsCannotBeApplied) {
