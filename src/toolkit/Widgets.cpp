@@ -313,6 +313,15 @@ Button::Button(QWidget* parent, const QString& caption) : QPushButton(caption, p
     connect(this, &QPushButton::clicked, this, [this] { runGuarded(onClick); });
 }
 
+void Button::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        click();
+        e->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(e);
+}
+
 FlatButton::FlatButton(QWidget* parent, const QString& caption) : QToolButton(parent) {
     setText(caption);
     setAutoRaise(true);

@@ -152,6 +152,9 @@ public:
     QString caption() const { return text(); }
     void setCaption(const QString& c) { setText(c); }
     std::function<void()> onClick;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;   // Enter presses the focused button
 };
 
 // Flat (speed) button, e.g. the "Ç" that closes a screen.

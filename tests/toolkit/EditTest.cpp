@@ -85,6 +85,13 @@ TEST_F(EditForm, EnterStaysInTheBoxAndPressesNoButton) {
     EXPECT_TRUE(form.isVisible());
 }
 
+TEST_F(EditForm, EnterPressesOnlyTheFocusedButton) {
+    activate();
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(buttonClicks, 1);
+}
+
 TEST_F(EditForm, HandlerMayReplaceTheKey) {
     edit->onKeyPress = [](QChar& key) {
         if (key == QLatin1Char('.'))

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "support/DialogRecorder.h"
+#include "support/Gui.h"
 #include "toolkit/Application.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Errors.h"
@@ -73,6 +74,18 @@ TEST(Form, ShowModalReturnsTheResult) {
     EXPECT_EQ(form.showModal(), 3);
     QTimer::singleShot(0, &form, [&] { form.close(); });
     EXPECT_EQ(form.showModal(), QDialog::Rejected);
+}
+
+TEST(Form, AModalFormIsWhatTestsAndBoxesSeeOnTop) {
+    tk::Form form(nullptr);
+    tk::Form* seen = nullptr;
+    testsupport::whenShown<tk::Form>([&](tk::Form* f) {
+        seen = f;
+        f->close();
+    });
+    form.showModal();
+    EXPECT_EQ(seen, &form);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(Form, SizeCaptionColourAndPlace) {
