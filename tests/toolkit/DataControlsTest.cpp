@@ -122,6 +122,12 @@ TEST_F(Grid, FollowsTheQuerysCurrentRow) {
     EXPECT_EQ(gridRow(), kProducts - 1);
     q.first();
     EXPECT_EQ(gridRow(), 0);
+    grid->setRowSelect(true);
+    grid->setRowIndicator(true);
+    q.moveTo(4);
+    EXPECT_TRUE(grid->selectionModel()->isRowSelected(4, {}));
+    EXPECT_EQ(grid->model()->headerData(4, Qt::Vertical).toString(), QString::fromUtf8("\u25B6"));
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Vertical).toString(), "");
     q.close();
     EXPECT_EQ(rows(), 0);
     EXPECT_FALSE(grid->currentIndex().isValid());
@@ -207,6 +213,34 @@ TEST_F(Grid, ColumnExitSeesTheUnpostedEditAndARowChangePostsIt) {
     EXPECT_EQ(q.state(), data::QueryState::Browse);
     EXPECT_EQ(q.recNo(), 1);
     EXPECT_EQ(cell(0, 1), "7,5");
+}
+
+// The sales lines post, apply, refresh and commit from inside the column
+// exit handler; the grid must come out of it on the same row, showing the
+// stored value.
+TEST_F(Grid, ColumnExitHandlerMayPostApplyAndRefresh) {
+    grid->setColumnEditable(1, true);
+    q.afterPost = [this] {
+        q.applyUpdates();
+        q.refresh();
+        conn.transaction().commitRetaining();
+    };
+    grid->onColExit = [this] {
+        if (q.state() == data::QueryState::Edit)
+            q.post();
+    };
+    activate(grid);
+    q.open();
+    QCoreApplication::processEvents();
+    clickCell(2, 1);
+    typeInCell(QStringLiteral("4,25"), Qt::Key_Backtab);
+    EXPECT_EQ(q.state(), data::QueryState::Browse);
+    EXPECT_EQ(q.recNo(), 2);
+    EXPECT_EQ(gridRow(), 2);
+    EXPECT_EQ(grid->currentIndex().column(), 0);
+    EXPECT_EQ(rows(), q.recordCount());
+    EXPECT_EQ(cell(2, 1), "4,25");
+    EXPECT_EQ(db.scalar(QStringLiteral("select usonsatfiy from urunler where uid = 3")), "4,25");
 }
 
 TEST_F(Grid, ReadOnlyColumnsAndBadTextsLeaveTheRowAlone) {
