@@ -364,7 +364,9 @@ TEST_F(SalesLinesTest, EmptyQuantityAndPriceAreTakenAsZero) {
         scan(f, QStringLiteral("7770001000028"));
         testsupport::pressEnter(f.Edit2);
         EXPECT_EQ(QApplication::focusWidget(), f.Edit5);
-        EXPECT_EQ(f.Edit5->text(), QStringLiteral("2,5"));
+        EXPECT_EQ(f.Edit5->color(), Yellow);
+        EXPECT_EQ(f.Edit2->color(), White);
+        EXPECT_EQ(f.Edit5->text(), QStringLiteral("2,5"));   // the price is kept on entry
         testsupport::pressEnter(f.Edit5);
         // No quantity and no price: "+".
         scan(f, QStringLiteral("7770001000028"));
@@ -636,7 +638,10 @@ TEST_F(ClosingTest, ARepeatedClosingLeavesOneSetAndTouchesNoOtherMovement) {
     const int stockBefore = count(QStringLiteral("select count(*) from stok"));
     const int accountBefore = count(QStringLiteral("select count(*) from carikart"));
 
-    onSale(QStringLiteral("60"), [&](TForm8& f) { closeSale(f); });
+    onSale(QStringLiteral("60"), [&](TForm8& f) {
+        testsupport::click(f.Button5);   // "hesapla" first leaves the header query open
+        closeSale(f);
+    });
     const Movements first = movements(60);
     // The desktop program reopens the sale; the terminal closes it again,
     // now with another quantity.
