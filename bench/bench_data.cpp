@@ -1,5 +1,5 @@
 // Round trips and time of the data layer's commonest work, on a fresh demo
-// database: the login's user lookup (Part 1.1: select from kul by kulad,
+// database: the login's user lookup (select from kul by kulad,
 // last row, read KULSIFRE), a whole login attempt, and the disconnect /
 // connect cycle that screens go through all the time. Embedded, and through
 // the loopback test server when TERMINAL_TEST_SERVER is set.
@@ -95,7 +95,7 @@ std::vector<Result> runPath(const TestDb& db, bool viaServer, int runs) {
             throw std::runtime_error("the lookup did not find ADMIN's password");
     }));
 
-    // 2. A whole login attempt as Part 1.1 makes it: connect, look up, close,
+    // 2. A whole login attempt as the login form makes it: connect, look up, close,
     //    commit, disconnect.
     conn.disconnect();
     out.push_back(measure("login attempt (connect..disconnect)", path, conn, runs, [&] {

@@ -1,5 +1,5 @@
 // Query objects: a select with its fetched rows, cached updates and events,
-// in the manner of the component library's datasets (Part 1.2).
+// in the manner of the component library's datasets.
 
 #include <ibase.h>
 

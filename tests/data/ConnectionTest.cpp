@@ -1,4 +1,4 @@
-// The connection and its one transaction (Part 1.2): connect, disconnect
+// The connection and its one transaction: connect, disconnect
 // closing every screen's queries and committing, commit and commit
 // retaining, and the round trips they cost.
 

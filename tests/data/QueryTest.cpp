@@ -1,4 +1,4 @@
-// Query objects as Part 1.2 fixes them: open, fetch in packets, navigate,
+// Query objects as the screens rely on them: open, fetch in packets, navigate,
 // cached updates, events and the edge cases the screens rely on. Every test
 // runs against a real database, embedded and through the test server.
 
@@ -188,7 +188,7 @@ TEST_P(QueryOpen, ParameterValuesOfEveryKind) {
     EXPECT_EQ(any.recordCount(), 1);
 }
 
-// Part 4.1 reads the current header after setting the query's new SQL.
+// The sales list reads the current header after setting the query's new SQL.
 TEST_P(QueryOpen, SettingSqlOfAnOpenQueryKeepsItsRows) {
     seedProducts();
     Query q(conn);
@@ -214,7 +214,7 @@ TEST_P(QueryOpen, SettingSqlOfAnOpenQueryKeepsItsRows) {
     EXPECT_EQ(q.sqlText(), QStringLiteral("select uid, uad from urunler\nwhere uid = 5"));
 }
 
-// Part 2.2 reads the record count after closing its query.
+// The product card reads the record count after closing its query.
 TEST_P(QueryOpen, RecordCountIsKeptAfterClose) {
     seedProducts();
     Query q(conn);
@@ -639,7 +639,7 @@ TEST_P(QueryApply, PostWithoutApplyLeavesTheDatabaseUnchanged) {
               QStringLiteral("1"));
 }
 
-// The key requirement of the sales list (Part 4.1): a row inserted without
+// The key requirement of the sales list: a row inserted without
 // its id carries the id the database gave it once applied, and an update of
 // that same row (SATFATNO := SATID) reaches the stored row.
 TEST_P(QueryApply, InsertedRowCarriesItsIdForALaterUpdate_GivenStatements) {
@@ -704,7 +704,7 @@ TEST_P(QueryApply, InsertedRowCarriesItsIdForALaterUpdate_GeneratedStatements) {
               QStringLiteral("8:-:F0,9:9:F1"));
 }
 
-// Apply updates first posts the row still being edited (Part 5.1's save
+// Apply updates first posts the row still being edited (the account screen's save
 // buttons apply without posting).
 TEST_P(QueryApply, ApplyPostsTheRowBeingEdited) {
     db->exec(QStringLiteral("insert into cari (cid, cfirmaadi, ciskonto) values (1, 'A', 0)"));
@@ -720,7 +720,7 @@ TEST_P(QueryApply, ApplyPostsTheRowBeingEdited) {
     conn.transaction().commit();
     EXPECT_EQ(db->scalar(QStringLiteral("select cnot || ciskonto from cari where cid = 1")), QStringLiteral("note15"));
 
-    // The carikart insert of Part 5.1: apply right after setting the fields.
+    // The account screen's carikart insert: apply right after setting the fields.
     Query ck(conn);
     ck.setSql(QStringLiteral("select * from carikart where ckid = 0"));
     ck.insertSql = QStringLiteral(
