@@ -68,7 +68,25 @@ void place(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(left, top, width < 0 ? hint.width() : width, height < 0 ? hint.height() : height);
 }
 
+namespace {
+// The handheld's fonts are not on a Linux machine; these metric-compatible
+// or close families keep captions inside the places the screens give them.
+void substituteHandheldFonts() {
+    static const bool done = [] {
+        QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                                   {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("DejaVu Sans Condensed")});
+        QFont::insertSubstitutions(QStringLiteral("Calibri"), {QStringLiteral("Carlito")});
+        QFont::insertSubstitutions(QStringLiteral("Calibri Light"), {QStringLiteral("Carlito")});
+        QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans")});
+        QFont::insertSubstitutions(QStringLiteral("Arial Narrow"), {QStringLiteral("Liberation Sans Narrow")});
+        return true;
+    }();
+    (void)done;
+}
+} // namespace
+
 void setFont(QWidget* w, const QString& family, int pixelSize, bool bold) {
+    substituteHandheldFonts();
     QFont f = w->font();
     f.setFamily(family);
     f.setPixelSize(pixelSize);
