@@ -60,15 +60,6 @@ const QString LineUpdate = QStringLiteral(
 
 const QString LineDelete = QStringLiteral("delete from sfatdetay where SFATID = :OLD_SFATID");
 
-// Stock on hand: the plain sum of the in and out movements (out rows are
-// negative). Summed by the server, so a product with a long history costs
-// one packet, not one per ten movements.
-const QString StockOnHand = QStringLiteral(
-    "select coalesce(sum(stadet), 0) stadet from stok where stuid = :STUID and (sttip = :ALIS or sttip = :SATIS)");
-
-const QString Alis = QStringLiteral("alış");
-const QString Satis = QStringLiteral("satış");
-
 // A repeated closing first removes what an earlier one of this sale wrote.
 const QString StockDelete =
     QStringLiteral("delete from stok where stasfno = :STASFNO and stasid = :STASID and sttip = :STTIP");
@@ -400,13 +391,7 @@ void TForm8::ib1AfterOpen() {
     if (!ib2.active())
         ib2.open();
 
-    ib3.close();
-    ib3.setSql(StockOnHand);
-    ib3.paramByName(QStringLiteral("STUID")).setAsString(ib1.fieldByName(QStringLiteral("uid")).asString());
-    ib3.paramByName(QStringLiteral("ALIS")).setAsString(Alis);
-    ib3.paramByName(QStringLiteral("SATIS")).setAsString(Satis);
-    ib3.open();
-    Label9->setCaption(QString::number(ib3.fieldByName(QStringLiteral("stadet")).asInteger()));
+    Label9->setCaption(QString::number(stock::stockOnHand(ib3, ib1.fieldByName(QStringLiteral("uid")).asString())));
     ib3.close();
 }
 
@@ -671,14 +656,14 @@ void TForm8::writeStockMovements(const QString& satId) {
     ib3.setSql(StockDelete);
     ib3.paramByName(QStringLiteral("STASFNO")).setAsString(Label6->caption());
     ib3.paramByName(QStringLiteral("STASID")).setAsString(satId);
-    ib3.paramByName(QStringLiteral("STTIP")).setAsString(Satis);
+    ib3.paramByName(QStringLiteral("STTIP")).setAsString(stock::StockOut);
     ib3.execSql();
 
     ib3.close();
     ib3.setSql(StockInsert);
     ib3.paramByName(QStringLiteral("STASFNO")).setAsString(Label6->caption());
     ib3.paramByName(QStringLiteral("STASID")).setAsString(satId);
-    ib3.paramByName(QStringLiteral("STTIP")).setAsString(Satis);
+    ib3.paramByName(QStringLiteral("STTIP")).setAsString(stock::StockOut);
     ib3.paramByName(QStringLiteral("SFATBASID")).setAsString(Label6->caption());
     ib3.paramByName(QStringLiteral("SFATAK")).setAsString(QStringLiteral("A"));
     ib3.execSql();

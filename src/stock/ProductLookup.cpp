@@ -43,4 +43,15 @@ void bindBarcode(data::Query& query, BarcodeMatch match, const QString& typed) {
     query.paramByName(BarcodeParam).setAsString(barcodeValue(match, typed));
 }
 
+qint64 stockOnHand(data::Query& query, const QString& uid) {
+    query.close();
+    query.setSql(QStringLiteral("select coalesce(sum(stadet), 0) stadet from stok "
+                                "where stuid = :STUID and (sttip = :STIN or sttip = :STOUT)"));
+    query.paramByName(QStringLiteral("STUID")).setAsString(uid);
+    query.paramByName(QStringLiteral("STIN")).setAsString(StockIn);
+    query.paramByName(QStringLiteral("STOUT")).setAsString(StockOut);
+    query.open();
+    return query.fieldByName(QStringLiteral("stadet")).asInteger();
+}
+
 } // namespace stock

@@ -33,4 +33,14 @@ QString barcodeValue(BarcodeMatch match, const QString& typed);
 // Sets :BARKOD of `query` (whose text holds barcodeCondition(match)).
 void bindBarcode(data::Query& query, BarcodeMatch match, const QString& typed);
 
+// Directions of a stock movement in `stok`: in (purchase) and out (sale).
+inline const QString StockIn = QStringLiteral("alış");
+inline const QString StockOut = QStringLiteral("satış");
+
+// A product's stock on hand: the plain sum of its in and out movements (out
+// rows are negative); rows of any other kind are left out and a null
+// quantity counts 0. Summed by the server, so a long history costs one
+// packet. Runs on `query`, which stays open on the one-row result.
+qint64 stockOnHand(data::Query& query, const QString& uid);
+
 } // namespace stock

@@ -10,8 +10,6 @@ TForm4* Form4 = nullptr;
 
 namespace {
 constexpr int Red = 255;
-const QString Purchase = QStringLiteral("alış");
-const QString Sale = QStringLiteral("satış");
 
 struct GridColumn {
     QString field;
@@ -148,18 +146,7 @@ void TForm4::ib1AfterOpen() {
     }
 }
 
-// Only the two directions make up the stock; any other kind of row in `stok`
-// is left out, and the server's sum passes over null quantities.
-qint64 TForm4::stockOnHand(const QString& uid) {
-    ib3.close();
-    ib3.setSql(QStringLiteral("select sum(stadet) as stadet from stok "
-                              "where stuid = :STUID and (sttip = :ALIS or sttip = :SATIS)"));
-    ib3.paramByName(QStringLiteral("STUID")).setAsString(uid);
-    ib3.paramByName(QStringLiteral("ALIS")).setAsString(Purchase);
-    ib3.paramByName(QStringLiteral("SATIS")).setAsString(Sale);
-    ib3.open();
-    return ib3.fieldByName(QStringLiteral("stadet")).asInteger();
-}
+qint64 TForm4::stockOnHand(const QString& uid) { return stock::stockOnHand(ib3, uid); }
 
 void TForm4::ib1BeforeClose() { ib2.close(); }
 
