@@ -47,9 +47,10 @@ suite() {
 suite "${TERMINAL_BUILD_DIR:-build}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 if [[ ${TERMINAL_SKIP_SANITIZE:-0} != 1 ]]; then
-  # Qt and the Firebird client keep process-lifetime allocations that the
-  # leak checker would report at exit; memory errors and undefined
-  # behaviour still fail the run.
+  # The leak checker is off: it crashes at exit on the Firebird client's
+  # threads, and Qt and the client keep process-lifetime allocations it
+  # would report anyway. Memory errors and undefined behaviour still fail
+  # the run.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   suite "${TERMINAL_ASAN_BUILD_DIR:-build-asan}" -DCMAKE_BUILD_TYPE=Debug -DTERMINAL_SANITIZE=ON
