@@ -4,20 +4,15 @@
 
 #include <QDate>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "accounts/Unit9.h"
 #include "app/Screens.h"
-#include "app/Settings.h"
-#include "app/Unit1.h"
-#include "support/DialogRecorder.h"
 #include "support/Gui.h"
-#include "support/TestDb.h"
+#include "support/ScreenTest.h"
 
-using testsupport::DialogRecorder;
 using testsupport::TestDb;
 
 QT_BEGIN_NAMESPACE
@@ -28,23 +23,13 @@ namespace {
 
 const QString PaymentDone = QStringLiteral("Ödeme İşlendi.");
 
-class AccountsTest : public ::testing::Test {
+class AccountsTest : public testsupport::ScreenTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(settings.isValid());
-        app::setSettingsDir(settings.path());
-        login = std::make_unique<TForm1>();
-        db.configure(login->ibc1);
-        dialogs.clear();   // the missing settings file of the login form
-    }
+    AccountsTest() : ScreenTest(TestDb::Content::Demo) {}
 
-    TForm9& open() {
-        form = std::make_unique<TForm9>(login.get());
-        form->show();
-        form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        return *form;
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startTerminal()); }
+
+    TForm9& open() { return showScreen(form); }
 
     // Qt Test types ASCII only; the box itself makes Turkish capitals of it.
     void search(const QString& typed) {
@@ -106,10 +91,6 @@ protected:
     }
     int movements() const { return db.scalar(QStringLiteral("select count(*) from carikart")).toInt(); }
 
-    QTemporaryDir settings;
-    DialogRecorder dialogs;
-    TestDb db{TestDb::Content::Demo};
-    std::unique_ptr<TForm1> login;
     std::unique_ptr<TForm9> form;
 };
 

@@ -1,30 +1,19 @@
 // The previous-sales screen as the sales-lines screen opens it: the customer
 // and product put into its labels, then shown, against a real database.
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "app/Settings.h"
-#include "app/Unit1.h"
 #include "sales/Unit10.h"
-#include "support/DialogRecorder.h"
 #include "support/Gui.h"
-#include "support/TestDb.h"
+#include "support/ScreenTest.h"
 #include "toolkit/Application.h"
-
-using testsupport::DialogRecorder;
-using testsupport::TestDb;
 
 namespace {
 
-class PreviousSalesTest : public ::testing::Test {
+class PreviousSalesTest : public testsupport::ScreenTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(settings.isValid());
-        app::setSettingsDir(settings.path());
-        login = std::make_unique<TForm1>();
-        db.configure(login->ibc1);
-        dialogs.clear();   // the missing settings file of the login form
+        ASSERT_NO_FATAL_FAILURE(startTerminal());
 
         // Customer 7 bought before on closed sale 1 and buys now on open
         // sale 2; customer 8 has sale 3. Sale "D-17" of customer 7 was
@@ -59,10 +48,7 @@ protected:
         form->Label5->setCaption(QStringLiteral("Siyah Çay 1 kg"));
         form->Label6->setCaption(product);
         form->setPosition(3, 20);
-        form->show();
-        form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        return *form;
+        return activate(*form);
     }
 
     // The grid's rows as "date|quantity|price|total", sorted: no order is asked for.
@@ -86,10 +72,6 @@ protected:
         return titles;
     }
 
-    QTemporaryDir settings;
-    DialogRecorder dialogs;
-    TestDb db;
-    std::unique_ptr<TForm1> login;
     std::unique_ptr<TForm10> form;
 };
 

@@ -6,23 +6,14 @@
 // the way that screen does when it closes.
 
 #include <QAbstractItemView>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "app/Settings.h"
-#include "app/Unit1.h"
 #include "sales/SalesLinesOpener.h"
 #include "sales/Unit6.h"
-#include "support/DialogRecorder.h"
 #include "support/Gui.h"
-#include "support/TestDb.h"
-
-using testsupport::DialogRecorder;
-using testsupport::TestDb;
+#include "support/ScreenTest.h"
 
 namespace {
 
@@ -45,19 +36,14 @@ struct HandOverSeen {
     QString label5;
 };
 
-class SalesListTest : public ::testing::Test {
+class SalesListTest : public testsupport::ScreenTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(settings.isValid());
-        app::setSettingsDir(settings.path());
         // The login form reads its settings when created; the current user
         // name comes from them.
-        QFile file(QDir(settings.path()).filePath(QStringLiteral("server.txt")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("\r\nAYSE\r\n5678\r\n%1\r\nCOM1:\r\n").arg(db.path()).toUtf8());
-        file.close();
-        login = std::make_unique<TForm1>();
-        db.configure(login->ibc1);
+        ASSERT_NO_FATAL_FAILURE(writeSetting(
+            QStringLiteral("server.txt"), QStringLiteral("\r\nAYSE\r\n5678\r\n%1\r\nCOM1:\r\n").arg(db.path())));
+        ASSERT_NO_FATAL_FAILURE(startTerminal(LoginBoxes::Keep));
         ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
 
         db.exec(QStringLiteral(
@@ -156,10 +142,6 @@ protected:
         return db.scalar(QStringLiteral("select %1 from sbaslik where satid = ?").arg(column), {satid.toInt()});
     }
 
-    QTemporaryDir settings;
-    TestDb db{TestDb::Content::SchemaOnly};
-    DialogRecorder dialogs;
-    std::unique_ptr<TForm1> login;
     std::unique_ptr<TForm6> list;
     HandOverSeen seen;
     std::function<void()> whileShown;

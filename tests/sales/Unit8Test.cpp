@@ -6,23 +6,18 @@
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
-#include "app/Settings.h"
 #include "accounts/Unit9.h"
-#include "app/Unit1.h"
 #include "sales/Unit10.h"
 #include "sales/Unit6.h"
 #include "sales/Unit8.h"
-#include "support/DialogRecorder.h"
 #include "support/Gui.h"
-#include "support/TestDb.h"
+#include "support/ScreenTest.h"
 
-using testsupport::DialogRecorder;
 using testsupport::TestDb;
 
 
@@ -36,18 +31,18 @@ const QString ConfirmPrint = QStringLiteral("Yazıcı Onayı?\n\rSatış içeri�
 constexpr int Yellow = 65535;
 constexpr int White = 16777215;
 
-class SalesLinesTest : public ::testing::Test {
+class SalesLinesTest : public testsupport::ScreenTest {
 protected:
+    SalesLinesTest() : ScreenTest(TestDb::Content::Demo) {}
+
     void SetUp() override {
         ASSERT_TRUE(settings.isValid());
-        app::setSettingsDir(settings.path());
         slipPath = QDir(settings.path()).filePath(QStringLiteral("slip.prn"));
-        writeSetting(QStringLiteral("server.txt"),
-                     QStringLiteral("\r\nADMIN\r\n1234\r\n%1\r\n%2\r\n").arg(db.path(), slipPath));
-        writeSetting(QStringLiteral("prntr.txt"), QString());
-        writeSetting(QStringLiteral("firma.txt"), QStringLiteral("ZEMA KUTS TİC.\r\n"));
-        login = std::make_unique<TForm1>();
-        db.configure(login->ibc1);
+        ASSERT_NO_FATAL_FAILURE(writeSetting(
+            QStringLiteral("server.txt"), QStringLiteral("\r\nADMIN\r\n1234\r\n%1\r\n%2\r\n").arg(db.path(), slipPath)));
+        ASSERT_NO_FATAL_FAILURE(writeSetting(QStringLiteral("prntr.txt"), QString()));
+        ASSERT_NO_FATAL_FAILURE(writeSetting(QStringLiteral("firma.txt"), QStringLiteral("ZEMA KUTS TİC.\r\n")));
+        ASSERT_NO_FATAL_FAILURE(startTerminal(LoginBoxes::Keep));
         // The login state a successful login leaves.
         login->Label5->setCaption(QStringLiteral("ADMIN"));
         ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
@@ -79,12 +74,6 @@ protected:
     }
 
     void TearDown() override { list.reset(); }
-
-    void writeSetting(const QString& name, const QString& text) {
-        QFile file(QDir(settings.path()).filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-    }
 
     // An open sale of firm 1 (ALİ'NİN BAKKALI) with its own id and number.
     void sale(int id, int discountPercent = 10, const QString& firmId = QStringLiteral("1"),
@@ -199,11 +188,7 @@ protected:
         return db.scalar(sql, values).toInt();
     }
 
-    TestDb db{TestDb::Content::Demo};
-    QTemporaryDir settings;
     QString slipPath;
-    DialogRecorder dialogs;
-    std::unique_ptr<TForm1> login;
     std::unique_ptr<TForm6> list;
 };
 

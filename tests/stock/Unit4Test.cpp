@@ -2,32 +2,21 @@
 // digits typed into the box and Enter pressed, against a real database.
 
 #include <QHeaderView>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "app/Screens.h"
-#include "app/Settings.h"
-#include "app/Unit1.h"
 #include "stock/Unit4.h"
-#include "support/DialogRecorder.h"
 #include "support/Gui.h"
-#include "support/TestDb.h"
-
-using testsupport::DialogRecorder;
-using testsupport::TestDb;
+#include "support/ScreenTest.h"
 
 namespace {
 
-class ProductQueryTest : public ::testing::Test {
+class ProductQueryTest : public testsupport::ScreenTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(settings.isValid());
-        app::setSettingsDir(settings.path());
-        login = std::make_unique<TForm1>();
-        db.configure(login->ibc1);
-        dialogs.clear();   // the missing settings file of the login form
+        ASSERT_NO_FATAL_FAILURE(startTerminal());
 
         // Tea has both barcodes; coffee's main barcode shares tea's first
         // digits, and rice has none of them.
@@ -42,13 +31,7 @@ protected:
             "(2, '7770000000035', null, 'Baldo Pirinç', 149)"));
     }
 
-    TForm4& open() {
-        form = std::make_unique<TForm4>(login.get());
-        form->show();
-        form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        return *form;
-    }
+    TForm4& open() { return showScreen(form); }
 
     void query(const QString& typed) {
         testsupport::typeText(form->Edit1, typed);
@@ -82,10 +65,6 @@ protected:
                 {uid, firm, price, QDate::fromString(date, Qt::ISODate)});
     }
 
-    QTemporaryDir settings;
-    DialogRecorder dialogs;
-    TestDb db;
-    std::unique_ptr<TForm1> login;
     std::unique_ptr<TForm4> form;
 };
 
