@@ -47,6 +47,8 @@ if [ "$configured" = 0 ]; then
       >"$demo/settings/server.txt"
     cp "$demo/settings/server.txt" "$demo/settings/uzak.txt"
   fi
+  # Empty printer settings: the slip is written to the slip output path.
+  [ -f "$demo/settings/prntr.txt" ] || : >"$demo/settings/prntr.txt"
   [ -f "$demo/settings/firma.txt" ] || printf 'DEMO MARKET\r\nÇarşı Cad. No:1 Merkez\r\nTel: 0212 000 00 00\r\n' \
     >"$demo/settings/firma.txt"
   export TERMINAL_SETTINGS_DIR="$demo/settings"

@@ -1,15 +1,46 @@
-// Renders the login form and the main menu to PNG files for the README:
+// Renders the login form, the main menu, the sales list and a sale being
+// entered to PNG files for the README:
 //   screenshots SETTINGS_DIR OUT_DIR
-// The settings folder must hold a server.txt that logs in (the demo one).
+// The settings folder must hold a server.txt that logs in on the demo store.
+// Each screen is modal, so the steps inside it run from its own event loop.
 
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "app/Settings.h"
 #include "app/Unit1.h"
+#include "sales/Unit6.h"
+#include "sales/Unit8.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Regional.h"
+
+// No one is there to press OK: boxes are printed and questions answered No.
+class PrintedDialogs : public tk::DialogSeam {
+public:
+    void message(QWidget*, const QString& text) override { fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    bool question(QWidget*, const QString& text) override {
+        fprintf(stderr, "question (No): %s\n", qPrintable(text));
+        return false;
+    }
+    void error(QWidget*, const QString& text) override { fprintf(stderr, "error: %s\n", qPrintable(text)); }
+};
+
+// Runs `step` once a modal screen of class T is up and showing.
+template <class T>
+static void whenShown(std::function<void(T*)> step) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, step] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            step(w);
+        }
+    });
+    poll->start(20);
+}
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -21,6 +52,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     tk::setRegional(tk::RegionalSettings::turkish());
+    PrintedDialogs dialogs;
+    tk::setDialogSeam(&dialogs);
     app::setSettingsDir(args[1]);
     QDir().mkpath(args[2]);
 
@@ -36,6 +69,26 @@ int main(int argc, char** argv) {
         return 1;
     }
     QTest::qWait(50);
-    form.grab().save(QDir(args[2]).filePath("menu.png"));
+    const QDir out(args[2]);
+    form.grab().save(out.filePath("menu.png"));
+
+    // The sales list with the open sales, then the first open sale with a
+    // product scanned and a quantity typed.
+    whenShown<TForm6>([&out](TForm6* list) {
+        QTest::mouseClick(list->Button1, Qt::LeftButton);
+        QTest::qWait(50);
+        list->grab().save(out.filePath("sales-list.png"));
+        whenShown<TForm8>([&out](TForm8* lines) {
+            QTest::keyClicks(lines->Edit1, QStringLiteral("8694602001019"));
+            QTest::keyClick(lines->Edit1, Qt::Key_Return);
+            QTest::keyClicks(lines->Edit2, QStringLiteral("2"));
+            QTest::qWait(50);
+            lines->grab().save(out.filePath("sale.png"));
+            lines->close();
+            QTimer::singleShot(100, [] { Form6->close(); });
+        });
+        QTest::mouseClick(list->Button3, Qt::LeftButton);
+    });
+    QTest::mouseClick(form.Button5, Qt::LeftButton);
     return 0;
 }
