@@ -22,15 +22,6 @@ struct XpbDeleter {
 };
 using Xpb = std::unique_ptr<IXpbBuilder, XpbDeleter>;
 
-void freeStatement(IStatement*& st) {
-    if (!st)
-        return;
-    fb::Status s;
-    st->free(s.get());
-    if (s.failed())
-        st->release();
-    st = nullptr;
-}
 
 // Remembers the first error of a run of steps that must all be attempted.
 struct FirstError {
@@ -191,10 +182,10 @@ QStringList Connection::Impl::primaryKeyOf(const QString& table) {
         if (!s.failed())
             rs.take();
     } catch (...) {
-        freeStatement(st);
+        fb::freeStatement(st);
         throw;
     }
-    freeStatement(st);
+    fb::freeStatement(st);
     primaryKeys.insert(table, keys);
     return keys;
 }
@@ -328,10 +319,10 @@ void Connection::executeImmediate(const QString& sql, const std::vector<QVariant
     try {
         d.execute(st, values);
     } catch (...) {
-        freeStatement(st);
+        fb::freeStatement(st);
         throw;
     }
-    freeStatement(st);
+    fb::freeStatement(st);
 }
 
 // ---------------------------------------------------------------------------
@@ -341,17 +332,21 @@ bool Transaction::inTransaction() const { return conn_.impl_->transaction != nul
 
 void Transaction::start() { conn_.impl_->ensureTransaction(); }
 
-void Transaction::commit() {
-    Connection::Impl& d = *conn_.impl_;
+namespace {
+// Ending the transaction closes the open queries first (their close events
+// run); a close event may have ended it or disconnected already.
+void closeQueriesAndEnd(Connection::Impl& d, bool commit) {
     if (!d.transaction)
         return;
     FirstError errors;
     errors.attempt([&] { d.closeQueries(); });
-    // A close event may have committed or disconnected already.
     if (d.transaction)
-        d.endTransaction(true);
+        d.endTransaction(commit);
     errors.rethrow();
 }
+} // namespace
+
+void Transaction::commit() { closeQueriesAndEnd(*conn_.impl_, true); }
 
 void Transaction::commitRetaining() {
     Connection::Impl& d = *conn_.impl_;
@@ -363,15 +358,6 @@ void Transaction::commitRetaining() {
     s.check();
 }
 
-void Transaction::rollback() {
-    Connection::Impl& d = *conn_.impl_;
-    if (!d.transaction)
-        return;
-    FirstError errors;
-    errors.attempt([&] { d.closeQueries(); });
-    if (d.transaction)
-        d.endTransaction(false);
-    errors.rethrow();
-}
+void Transaction::rollback() { closeQueriesAndEnd(*conn_.impl_, false); }
 
 } // namespace data

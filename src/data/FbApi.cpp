@@ -632,4 +632,14 @@ InputMessage bindInput(IMessageMetadata* described, const std::vector<QVariant>&
     return m;
 }
 
+void freeStatement(Firebird::IStatement*& st) {
+    if (!st)
+        return;
+    Status s;
+    st->free(s.get());
+    if (s.failed())
+        st->release();
+    st = nullptr;
+}
+
 } // namespace data::fb

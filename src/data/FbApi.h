@@ -127,4 +127,8 @@ QDateTime textToDateTime(const QString& text);
 QString valueToText(const QVariant& v);
 bool isNullValue(const QVariant& v);
 
+// Frees a prepared statement on the server and forgets it; a statement whose
+// attachment is already gone is only released.
+void freeStatement(Firebird::IStatement*& st);
+
 } // namespace data::fb

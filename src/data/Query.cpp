@@ -20,15 +20,6 @@ namespace {
 
 constexpr size_t kMaxPrepared = 6;
 
-void freeStatement(IStatement*& st) {
-    if (!st)
-        return;
-    fb::Status s;
-    st->free(s.get());
-    if (s.failed())
-        st->release();
-    st = nullptr;
-}
 
 bool sameValue(const QVariant& a, const QVariant& b) {
     const bool an = fb::isNullValue(a), bn = fb::isNullValue(b);
@@ -197,7 +188,7 @@ int Query::prepareText(const QString& text) {
             if (it->statement != d.cursorStatement && (victim == d.prepared.end() || it->lastUse < victim->lastUse))
                 victim = it;
         if (victim != d.prepared.end()) {
-            freeStatement(victim->statement);
+            fb::freeStatement(victim->statement);
             d.prepared.erase(victim);
         }
     }
@@ -220,7 +211,7 @@ int Query::prepareText(const QString& text) {
         p.inputs = fb::describe(in.get());
         p.outputs = fb::describe(out.get());
     } catch (...) {
-        freeStatement(st);
+        fb::freeStatement(st);
         throw;
     }
     d.prepared.push_back(std::move(p));
@@ -231,7 +222,7 @@ void Query::releaseStatements() {
     closeCursor();
     cursorDone_ = true;
     for (Impl::Prepared& p : impl_->prepared)
-        freeStatement(p.statement);
+        fb::freeStatement(p.statement);
     impl_->prepared.clear();
 }
 
