@@ -1,6 +1,7 @@
 #include "sales/Unit8.h"
 
 #include <QCoreApplication>
+#include <QIcon>
 
 #include <cmath>
 #include <memory>
@@ -216,9 +217,11 @@ void TForm8::createControls() {
     Edit1->setUpperCase(true);
     Label7 = label(QStringLiteral("St:"), 168, 2, 14, 14, 11, true);
     Label9 = label(QStringLiteral("0"), 170, 14, 6, 14, 11, true);
-    BitBtn1 = new tk::BitButton(this, QStringLiteral("\u2399"));   // a printer
+    BitBtn1 = new tk::BitButton(this, QString());   // prints the slip
+    BitBtn1->setIcon(QIcon(QStringLiteral(":/app/print.png")));
     tk::place(BitBtn1, 191, 0, 25, 23);
-    BitBtn2 = new tk::BitButton(this, QStringLiteral("\u231A"));   // a clock: earlier sales
+    BitBtn2 = new tk::BitButton(this, QString());   // earlier sales of the product
+    BitBtn2->setIcon(QIcon(QStringLiteral(":/app/history.png")));
     tk::place(BitBtn2, 217, 0, 25, 24);
 
     Datasource1 = new tk::DataSource(ib1, this);
