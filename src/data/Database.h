@@ -368,6 +368,7 @@ private:
     void closeCursor();
     void releaseStatements();             // before the attachment goes
     int prepareText(const QString& text); // index in impl_->prepared
+    int prepareCurrentText();             // the SQL text, on a started transaction
     std::vector<QVariant> paramValues(const QStringList& names) const;
     std::vector<QVariant> rowParamValues(const QStringList& names, const Row& row) const;
     const QVariant& cellValue(int row, int col) const;

@@ -226,14 +226,18 @@ void Query::releaseStatements() {
     impl_->prepared.clear();
 }
 
-void Query::runCursor() {
-    Impl& d = *impl_;
-    Connection::Impl& cd = *conn_.impl_;
+int Query::prepareCurrentText() {
     const QString text = sqlText();
     if (text.trimmed().isEmpty())
         throw DatabaseError(QStringLiteral("No SQL statement specified"));
-    cd.ensureTransaction();
-    const int index = prepareText(text);
+    conn_.impl_->ensureTransaction();
+    return prepareText(text);
+}
+
+void Query::runCursor() {
+    Impl& d = *impl_;
+    Connection::Impl& cd = *conn_.impl_;
+    const int index = prepareCurrentText();
     Impl::Prepared& p = d.prepared[static_cast<size_t>(index)];
     if (p.outputs.empty())
         throw DatabaseError(QStringLiteral("Cannot open a non-select statement"));
@@ -427,14 +431,9 @@ void Query::closeFromConnection() {
 }
 
 void Query::execSql() {
-    Connection::Impl& cd = *conn_.impl_;
-    const QString text = sqlText();
-    if (text.trimmed().isEmpty())
-        throw DatabaseError(QStringLiteral("No SQL statement specified"));
-    cd.ensureTransaction();
-    const int index = prepareText(text);
+    const int index = prepareCurrentText();
     Impl::Prepared& p = impl_->prepared[static_cast<size_t>(index)];
-    cd.execute(p.statement, paramValues(p.names));
+    conn_.impl_->execute(p.statement, paramValues(p.names));
 }
 
 void Query::refresh() {
