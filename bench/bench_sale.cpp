@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "app/Settings.h"
-#include "app/Unit1.h"
+#include "app/LoginForm.h"
 #include "sales/SalesLinesOpener.h"
-#include "sales/Unit6.h"
-#include "sales/Unit8.h"
+#include "sales/SalesListForm.h"
+#include "sales/SalesLinesForm.h"
 #include "support/TestDb.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Regional.h"

@@ -11,9 +11,9 @@
 #include <functional>
 
 #include "app/Settings.h"
-#include "app/Unit1.h"
-#include "sales/Unit6.h"
-#include "sales/Unit8.h"
+#include "app/LoginForm.h"
+#include "sales/SalesListForm.h"
+#include "sales/SalesLinesForm.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Regional.h"
 

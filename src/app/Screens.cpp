@@ -1,8 +1,8 @@
 #include "app/Screens.h"
 
-#include "accounts/Unit9.h"
-#include "sales/Unit6.h"
-#include "stock/Unit4.h"
+#include "accounts/AccountsForm.h"
+#include "sales/SalesListForm.h"
+#include "stock/ProductQueryForm.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Widgets.h"
 

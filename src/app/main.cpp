@@ -4,7 +4,7 @@
 #include <QApplication>
 
 #include "app/Settings.h"
-#include "app/Unit1.h"
+#include "app/LoginForm.h"
 #include "toolkit/Application.h"
 #include "toolkit/Regional.h"
 

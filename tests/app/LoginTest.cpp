@@ -9,7 +9,7 @@
 
 #include "app/SecretBox.h"
 #include "app/Settings.h"
-#include "app/Unit1.h"
+#include "app/LoginForm.h"
 #include "support/DialogRecorder.h"
 #include "support/Gui.h"
 #include "support/TestDb.h"

@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "app/Settings.h"
-#include "app/Unit1.h"
+#include "app/LoginForm.h"
 #include "support/DialogRecorder.h"
 #include "support/TestDb.h"
 

@@ -11,10 +11,10 @@
 #include <functional>
 #include <memory>
 
-#include "accounts/Unit9.h"
-#include "sales/Unit10.h"
-#include "sales/Unit6.h"
-#include "sales/Unit8.h"
+#include "accounts/AccountsForm.h"
+#include "sales/PreviousSalesForm.h"
+#include "sales/SalesListForm.h"
+#include "sales/SalesLinesForm.h"
 #include "support/Gui.h"
 #include "support/ScreenTest.h"
 

@@ -1,4 +1,4 @@
-#include "sales/Unit8.h"
+#include "sales/SalesLinesForm.h"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -6,11 +6,11 @@
 #include <cmath>
 #include <memory>
 
-#include "accounts/Unit9.h"
-#include "app/Unit1.h"
+#include "accounts/AccountsForm.h"
+#include "app/LoginForm.h"
 #include "sales/SalesLinesOpener.h"
-#include "sales/Unit10.h"
-#include "sales/Unit6.h"
+#include "sales/PreviousSalesForm.h"
+#include "sales/SalesListForm.h"
 #include "stock/ProductLookup.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Regional.h"

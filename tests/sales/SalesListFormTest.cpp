@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "sales/SalesLinesOpener.h"
-#include "sales/Unit6.h"
+#include "sales/SalesListForm.h"
 #include "support/Gui.h"
 #include "support/ScreenTest.h"
 

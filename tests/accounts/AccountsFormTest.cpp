@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "accounts/Unit9.h"
+#include "accounts/AccountsForm.h"
 #include "app/Screens.h"
 #include "support/Gui.h"
 #include "support/ScreenTest.h"

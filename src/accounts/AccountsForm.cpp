@@ -1,9 +1,9 @@
-#include "accounts/Unit9.h"
+#include "accounts/AccountsForm.h"
 
 #include <QDate>
 #include <QTime>
 
-#include "app/Unit1.h"
+#include "app/LoginForm.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Errors.h"
 #include "toolkit/Regional.h"

@@ -1,6 +1,6 @@
-#include "sales/Unit10.h"
+#include "sales/PreviousSalesForm.h"
 
-#include "app/Unit1.h"
+#include "app/LoginForm.h"
 #include "toolkit/Application.h"
 #include "toolkit/Dialogs.h"
 

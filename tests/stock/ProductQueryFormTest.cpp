@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "app/Screens.h"
-#include "stock/Unit4.h"
+#include "stock/ProductQueryForm.h"
 #include "support/Gui.h"
 #include "support/ScreenTest.h"
 

@@ -1,6 +1,6 @@
-#include "sales/Unit6.h"
+#include "sales/SalesListForm.h"
 
-#include "app/Unit1.h"
+#include "app/LoginForm.h"
 #include "sales/SalesLinesOpener.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Regional.h"

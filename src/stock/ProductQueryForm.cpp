@@ -1,6 +1,6 @@
-#include "stock/Unit4.h"
+#include "stock/ProductQueryForm.h"
 
-#include "app/Unit1.h"
+#include "app/LoginForm.h"
 #include "stock/ProductLookup.h"
 #include "toolkit/Dialogs.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sales/Unit10.h"
+#include "sales/PreviousSalesForm.h"
 #include "support/Gui.h"
 #include "support/ScreenTest.h"
 #include "toolkit/Application.h"

@@ -1,4 +1,4 @@
-#include "app/Unit1.h"
+#include "app/LoginForm.h"
 
 #include <QPixmap>
 
