@@ -128,27 +128,23 @@ Run playSale(bool viaServer, int lines) {
     if (barcodes.isEmpty())
         throw std::runtime_error("the demo store has no products");
 
-    TForm1 login;
-    db.configure(login.ibc1, viaServer);
-    login.Label5->setCaption(QStringLiteral("ADMIN"));
-    TForm6 list(&login);
-    Form6 = &list;
-    struct Forget {
-        ~Forget() { Form6 = nullptr; }
-    } forget;
+    app::Terminal terminal;
+    TForm1 login(terminal);
+    db.configure(terminal.connection(), viaServer);
+    terminal.setMenuUser(QStringLiteral("ADMIN"));
+    TForm6 list(terminal, &login);
 
     Run run;
     run.path = viaServer ? "server " + TestDb::serverAddress().toStdString() : "embedded";
     run.lines = lines;
-    Recorder step(login.ibc1, answers);
+    Recorder step(terminal.connection(), answers);
 
     sales::salesLinesStandIn = [&](TForm6& from, const QString& fatNo, const QString& firmaAdi,
                                    const QString& firmaId) {
         // What the real opener does, without the modal loop.
         std::unique_ptr<TForm8> form;
         step("open the screen", [&] {
-            form = std::make_unique<TForm8>(nullptr, from);
-            Form8 = form.get();
+            form = std::make_unique<TForm8>(terminal, nullptr, from);
             form->setCaption(fatNo + QStringLiteral("./.") + firmaAdi);
             form->Label6->setCaption(fatNo);
             form->Edit3->setText(firmaId);
@@ -172,7 +168,6 @@ Run playSale(bool viaServer, int lines) {
         step("hesapla", [&] { f.Button5Click(); });
         step("print slip (file)", [&] { f.BitBtn1Click(); });
         step("close sale (Sat.Kapat)", [&] { f.Button3Click(); });
-        Form8 = nullptr;
     };
     struct Unhook {
         ~Unhook() { sales::salesLinesStandIn = nullptr; }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 
@@ -57,7 +58,8 @@ int main(int argc, char** argv) {
     app::setSettingsDir(args[1]);
     QDir().mkpath(args[2]);
 
-    TForm1 form;
+    app::Terminal terminal;
+    TForm1 form(terminal);
     form.show();
     QTest::qWait(50);
     // The password box shows stars, never the password itself.
@@ -75,17 +77,21 @@ int main(int argc, char** argv) {
     // The sales list with the open sales, then the first open sale with a
     // product scanned and a quantity typed.
     whenShown<TForm6>([&out](TForm6* list) {
+        QPointer<TForm6> shownList = list;
         QTest::mouseClick(list->Button1, Qt::LeftButton);
         QTest::qWait(50);
         list->grab().save(out.filePath("sales-list.png"));
-        whenShown<TForm8>([&out](TForm8* lines) {
+        whenShown<TForm8>([&out, shownList](TForm8* lines) {
             QTest::keyClicks(lines->Edit1, QStringLiteral("8694602001019"));
             QTest::keyClick(lines->Edit1, Qt::Key_Return);
             QTest::keyClicks(lines->Edit2, QStringLiteral("2"));
             QTest::qWait(50);
             lines->grab().save(out.filePath("sale.png"));
             lines->close();
-            QTimer::singleShot(100, [] { Form6->close(); });
+            QTimer::singleShot(100, [shownList] {
+                if (shownList)
+                    shownList->close();
+            });
         });
         QTest::mouseClick(list->Button3, Qt::LeftButton);
     });

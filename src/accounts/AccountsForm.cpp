@@ -3,12 +3,9 @@
 #include <QDate>
 #include <QTime>
 
-#include "app/LoginForm.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Errors.h"
 #include "toolkit/Regional.h"
-
-TForm9* Form9 = nullptr;
 
 namespace {
 
@@ -85,11 +82,12 @@ double amountFromText(const QString& typed) {
 
 } // namespace
 
-TForm9::TForm9(QWidget* owner)
+TForm9::TForm9(app::Terminal& terminal, QWidget* owner)
     : tk::Form(owner),
-      ib1(Form1->ibc1, QStringLiteral("ib1")),
-      ib2(Form1->ibc1, QStringLiteral("ib2")),
-      ckhes(Form1->ibc1, QStringLiteral("ckhes")) {
+      terminal(terminal),
+      ib1(terminal.connection(), QStringLiteral("ib1")),
+      ib2(terminal.connection(), QStringLiteral("ib2")),
+      ckhes(terminal.connection(), QStringLiteral("ckhes")) {
     createQueries();
     createControls();
     tk::runGuarded([this] { FormCreate(); });
@@ -296,7 +294,7 @@ void TForm9::Button4Click() {
         return;
     ib1.applyUpdates();
     ib1.refresh();
-    Form1->ibt1.commitRetaining();
+    terminal.transaction().commitRetaining();
 }
 
 void TForm9::Button5Click() {
@@ -388,7 +386,7 @@ void TForm9::Button7Click() {
     ib2.post();
     ib2.applyUpdates();
     ib2.refresh();
-    Form1->ibt1.commitRetaining();
+    terminal.transaction().commitRetaining();
 
     tk::showMessage(QStringLiteral("Ödeme İşlendi."));
 
@@ -409,6 +407,6 @@ void TForm9::Button3Click() {
 }
 
 void TForm9::FormClose() {
-    Form1->ibt1.commitRetaining();
-    Form1->ibc1.disconnect();
+    terminal.transaction().commitRetaining();
+    terminal.connection().disconnect();
 }

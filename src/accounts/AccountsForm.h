@@ -1,5 +1,7 @@
 #pragma once
 
+// Opened by the menu's "Cari Ekranlar" button, and by the sales lines on the sale's customer.
+//
 // The current account screen: find a customer or supplier by part of its
 // name, edit its details in place or add a new firm, show its account
 // movements with the paid, bought and balance totals, and record a payment.
@@ -9,6 +11,7 @@
 // its SQL to the firm's row of `cari` with the id as a bound value, opens it
 // and only then shows the form: the first page then shows that firm.
 
+#include "app/Terminal.h"
 #include "data/Database.h"
 #include "toolkit/DataControls.h"
 #include "toolkit/Widgets.h"
@@ -16,8 +19,11 @@
 class TForm9 : public tk::Form {
     Q_OBJECT
 public:
-    explicit TForm9(QWidget* owner);
+    TForm9(app::Terminal& terminal, QWidget* owner);
     ~TForm9() override;
+
+    // The terminal this screen works for: its connection, transaction and user.
+    app::Terminal& terminal;
 
     // Firms; the current firm's movements; one balance sum at a time.
     data::Query ib1;
@@ -106,4 +112,3 @@ private:
     double movementTotal(const QString& kind, const QString& column);
 };
 
-extern TForm9* Form9;

@@ -7,8 +7,6 @@
 #include "toolkit/Application.h"
 #include "toolkit/Dialogs.h"
 
-TForm1* Form1 = nullptr;
-
 // The pictures are compiled into a static library, whose resource
 // initialiser the linker would otherwise leave out.
 static void initResources() { Q_INIT_RESOURCE(resources); }
@@ -22,8 +20,12 @@ constexpr int ActiveCaptionColor = 0x6A240A;
 constexpr int White = 16777215;
 } // namespace
 
-TForm1::TForm1(QWidget* owner) : tk::Form(owner), ibt1(ibc1.transaction()), ib1(ibc1, QStringLiteral("ib1")) {
-    Form1 = this;
+TForm1::TForm1(app::Terminal& terminal, QWidget* owner)
+    : tk::Form(owner),
+      terminal(terminal),
+      ibc1(terminal.connection()),
+      ibt1(terminal.transaction()),
+      ib1(ibc1, QStringLiteral("ib1")) {
     const app::DatabaseAccount account = app::DatabaseAccount::load();
     ibc1.setUserName(account.user);
     ibc1.setPassword(account.password);
@@ -34,10 +36,7 @@ TForm1::TForm1(QWidget* owner) : tk::Form(owner), ibt1(ibc1.transaction()), ib1(
     tk::runGuarded([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() {
-    if (Form1 == this)
-        Form1 = nullptr;
-}
+TForm1::~TForm1() = default;
 
 void TForm1::createControls() {
     setCaption(QStringLiteral("Tezmol Mobil App"));
@@ -184,6 +183,8 @@ void TForm1::Button6Click() {
         ListBox1->clear();
         ListBox1->setItems({Edit5->text(), Edit1->text(), Edit4->text(), Edit3->text(), Edit2->text()});
         app::ConnectionFile::save(cb1->text() == Local ? LocalFile : RemoteFile, ListBox1->items());
+        terminal.setUserName(Edit1->text());
+        terminal.setSlipPath(Edit2->text());
         showMenu();
     }
 
@@ -201,6 +202,7 @@ void TForm1::showMenu() {
     Label1->adjustSize();
     Label5->setCaption(Edit1->text());
     Label5->adjustSize();
+    terminal.setMenuUser(Label5->caption());
 }
 
 void TForm1::Edit1KeyPress(QChar& key) {
@@ -217,12 +219,12 @@ void TForm1::Edit4KeyPress(QChar& key) {
     }
 }
 
-void TForm1::Button7Click() { app::openScreen(app::Screen::CurrentAccounts, this); }
-void TForm1::Button2Click() { app::openScreen(app::Screen::ProductCard, this); }
-void TForm1::Button3Click() { app::openScreen(app::Screen::ProductQuery, this); }
-void TForm1::Button1Click() { app::openScreen(app::Screen::StockCount, this); }
-void TForm1::Button4Click() { app::openScreen(app::Screen::Purchases, this); }
-void TForm1::Button5Click() { app::openScreen(app::Screen::Sales, this); }
+void TForm1::Button7Click() { app::openScreen(app::Screen::CurrentAccounts, terminal, this); }
+void TForm1::Button2Click() { app::openScreen(app::Screen::ProductCard, terminal, this); }
+void TForm1::Button3Click() { app::openScreen(app::Screen::ProductQuery, terminal, this); }
+void TForm1::Button1Click() { app::openScreen(app::Screen::StockCount, terminal, this); }
+void TForm1::Button4Click() { app::openScreen(app::Screen::Purchases, terminal, this); }
+void TForm1::Button5Click() { app::openScreen(app::Screen::Sales, terminal, this); }
 
 void TForm1::FormClose() { tk::Application::terminate(); }
 

@@ -1,23 +1,26 @@
 #pragma once
 
-// The login form and main menu: the program's one main form. It owns the
-// connection and transaction every screen works on, and after a login it
-// holds the current user name (Edit1, Label5) and the slip output path
-// (Edit2) that other screens read.
+// The login form and main menu: the program's one main form, started by the
+// program. Its login fills the terminal's shared state (the user name from
+// Edit1 and Label5, the slip output path from Edit2) that the screens of its
+// menu are handed.
 
 #include <memory>
 
+#include "app/Terminal.h"
 #include "data/Database.h"
 #include "toolkit/Widgets.h"
 
 class TForm1 : public tk::Form {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* owner = nullptr);
+    explicit TForm1(app::Terminal& terminal, QWidget* owner = nullptr);
     ~TForm1() override;
 
-    // The connection of all screens and its one transaction.
-    data::Connection ibc1;
+    app::Terminal& terminal;
+    // The terminal's connection and its one transaction, under the names the
+    // login works with.
+    data::Connection& ibc1;
     data::Transaction& ibt1;
     // The user lookup.
     data::Query ib1;
@@ -67,5 +70,3 @@ private:
     void loadSettings(const QString& bareName);
     void showMenu();
 };
-
-extern TForm1* Form1;

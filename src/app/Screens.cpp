@@ -1,5 +1,7 @@
 #include "app/Screens.h"
 
+#include <memory>
+
 #include "accounts/AccountsForm.h"
 #include "sales/SalesListForm.h"
 #include "stock/ProductQueryForm.h"
@@ -8,23 +10,22 @@
 
 namespace app {
 
-void openScreen(Screen screen, QWidget* owner) {
-    (void)owner;
+void openScreen(Screen screen, Terminal& terminal, QWidget* owner) {
     switch (screen) {
     case Screen::CurrentAccounts:
-        tk::showModalForm<TForm9>(owner, Form9);
+        tk::showModalForm(std::make_unique<TForm9>(terminal, owner));
         return;
     case Screen::ProductCard:
         break;
     case Screen::ProductQuery:
-        tk::showModalForm<TForm4>(owner, Form4);
+        tk::showModalForm(std::make_unique<TForm4>(terminal, owner));
         return;
     case Screen::StockCount:
         break;
     case Screen::Purchases:
         break;
     case Screen::Sales:
-        tk::showModalForm<TForm6>(owner, Form6);
+        tk::showModalForm(std::make_unique<TForm6>(terminal, owner));
         return;
     }
     // Screens not in this build yet.

@@ -8,8 +8,10 @@ class QWidget;
 
 namespace app {
 
+class Terminal;
+
 enum class Screen { CurrentAccounts, ProductCard, ProductQuery, StockCount, Purchases, Sales };
 
-void openScreen(Screen screen, QWidget* owner);
+void openScreen(Screen screen, Terminal& terminal, QWidget* owner);
 
 } // namespace app

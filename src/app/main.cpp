@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     tk::setRegional(chooseRegional(application.arguments()));
     app::setSettingsDir(app::settingsDirFromArguments(application.arguments()));
 
-    TForm1 form;
+    app::Terminal terminal;
+    TForm1 form(terminal);
     form.show();
     return application.exec();
 }

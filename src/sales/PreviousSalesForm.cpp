@@ -1,12 +1,9 @@
 #include "sales/PreviousSalesForm.h"
 
-#include "app/LoginForm.h"
 #include "toolkit/Application.h"
 #include "toolkit/Dialogs.h"
 
 #include <iterator>
-
-TForm10* Form10 = nullptr;
 
 namespace {
 // Red 149, green 221, blue 255 as a colour number.
@@ -25,7 +22,8 @@ const GridColumn LineColumns[] = {
 };
 } // namespace
 
-TForm10::TForm10(QWidget* owner) : tk::Form(owner), q1(Form1->ibc1, QStringLiteral("q1")) {
+TForm10::TForm10(app::Terminal& terminal, QWidget* owner)
+    : tk::Form(owner), terminal(terminal), q1(terminal.connection(), QStringLiteral("q1")) {
     q1.afterOpen = [this] { q1AfterOpen(); };
     createControls();
     tk::runGuarded([this] { FormCreate(); });

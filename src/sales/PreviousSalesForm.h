@@ -1,11 +1,14 @@
 #pragma once
 
+// Opened by the sales lines screen's earlier-sales button (BitBtn2).
+//
 // Previous sales: every line of one product on every sale of one customer,
 // so that the user entering a sale sees what the customer paid before. The
 // sales-lines screen opens it: it puts the customer id and name and the
 // product name and id into Label2, Label3, Label5 and Label6, places it at
 // left 3, top 20, and shows it; showing runs the query.
 
+#include "app/Terminal.h"
 #include "data/Database.h"
 #include "toolkit/DataControls.h"
 #include "toolkit/Widgets.h"
@@ -13,8 +16,11 @@
 class TForm10 : public tk::Form {
     Q_OBJECT
 public:
-    explicit TForm10(QWidget* owner);
+    TForm10(app::Terminal& terminal, QWidget* owner);
     ~TForm10() override;
+
+    // The terminal this screen works for: its connection, transaction and user.
+    app::Terminal& terminal;
 
     // The lines found.
     data::Query q1;
@@ -39,4 +45,3 @@ private:
     void createControls();
 };
 
-extern TForm10* Form10;

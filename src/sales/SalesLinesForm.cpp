@@ -7,15 +7,12 @@
 #include <memory>
 
 #include "accounts/AccountsForm.h"
-#include "app/LoginForm.h"
 #include "sales/SalesLinesOpener.h"
 #include "sales/PreviousSalesForm.h"
 #include "sales/SalesListForm.h"
 #include "stock/ProductLookup.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Regional.h"
-
-TForm8* Form8 = nullptr;
 
 namespace {
 
@@ -102,25 +99,12 @@ double lineTotal(qint64 quantity, double unitPrice) {
     return static_cast<double>(quantity * priceUnits) / 10000.0;
 }
 
-// Creates a screen owned by the application, lets the opener put in what it
-// hands over, shows it modally and destroys it when it returns.
-template <class F, class Prepare>
-void showPrepared(std::unique_ptr<F> form, F*& globalRef, Prepare&& prepare) {
-    globalRef = form.get();
-    struct Reset {
-        F*& ref;
-        ~Reset() { ref = nullptr; }
-    } reset{globalRef};
-    prepare(*form);
-    form->showModal();
-}
-
 } // namespace
 
 namespace sales {
 
 void showSalesLines(TForm6& list, const QString& fatNo, const QString& firmaAdi, const QString& firmaId) {
-    showPrepared(std::make_unique<TForm8>(nullptr, list), Form8, [&](TForm8& form) {
+    tk::showModalForm(std::make_unique<TForm8>(list.terminal, nullptr, list), [&](TForm8& form) {
         form.setCaption(fatNo + QStringLiteral("./.") + firmaAdi);
         form.Label6->setCaption(fatNo);
         form.Edit3->setText(firmaId);
@@ -129,13 +113,14 @@ void showSalesLines(TForm6& list, const QString& fatNo, const QString& firmaAdi,
 
 } // namespace sales
 
-TForm8::TForm8(QWidget* owner, TForm6& list)
+TForm8::TForm8(app::Terminal& terminal, QWidget* owner, TForm6& list)
     : tk::Form(owner),
-      ib1(Form1->ibc1, QStringLiteral("ib1")),
-      ib2(Form1->ibc1, QStringLiteral("ib2")),
-      ib3(Form1->ibc1, QStringLiteral("ib3")),
-      ck(Form1->ibc1, QStringLiteral("ck")),
-      slip(Form1->ibc1),
+      terminal(terminal),
+      ib1(terminal.connection(), QStringLiteral("ib1")),
+      ib2(terminal.connection(), QStringLiteral("ib2")),
+      ib3(terminal.connection(), QStringLiteral("ib3")),
+      ck(terminal.connection(), QStringLiteral("ck")),
+      slip(terminal.connection()),
       ckhes(slip.balanceQuery()),
       ibp(slip.requestQuery()),
       list_(list) {
@@ -144,10 +129,7 @@ TForm8::TForm8(QWidget* owner, TForm6& list)
     tk::runGuarded([this] { FormCreate(); });
 }
 
-TForm8::~TForm8() {
-    if (Form8 == this)
-        Form8 = nullptr;
-}
+TForm8::~TForm8() = default;
 
 void TForm8::setUpQueries() {
     ib1.packetSize = 3;
@@ -340,8 +322,8 @@ void TForm8::FormPaint() {
 }
 
 void TForm8::FormClose() {
-    Form1->ibt1.commitRetaining();
-    Form1->ibc1.disconnect();
+    terminal.transaction().commitRetaining();
+    terminal.connection().disconnect();
     list_.ib1.open();
 }
 
@@ -471,7 +453,7 @@ void TForm8::Button1Click() {
     if (ib2.active()) {
         ib2.applyUpdates();
         ib2.refresh();
-        Form1->ibt1.commitRetaining();
+        terminal.transaction().commitRetaining();
         ib2.last();
     }
     if (Edit2->text().isEmpty())
@@ -515,7 +497,7 @@ void TForm8::Button1Click() {
     } done{addingLine_};
     ib2.post();
     ib2.applyUpdates();
-    Form1->ibt1.commitRetaining();
+    terminal.transaction().commitRetaining();
 
     ib2.close();
     ib2.open();
@@ -538,7 +520,7 @@ void TForm8::Button2Click() {
     ib2.deleteRow();
     ib2.applyUpdates();
     ib2.refresh();
-    Form1->ibt1.commitRetaining();
+    terminal.transaction().commitRetaining();
     showLineCountAndTotal();
 }
 
@@ -572,7 +554,7 @@ void TForm8::recomputeLine(const QVariant& id, double oldTotal) {
     ib2.post();
     Label5->setCaption(tk::floatToStr(tk::roundTo4(tk::strToFloat(Label5->caption())) - tk::roundTo4(oldTotal) +
                                       tk::roundTo4(newTotal)));
-    Form1->ibt1.commitRetaining();
+    terminal.transaction().commitRetaining();
 }
 
 bool TForm8::lineTotalStale() {
@@ -589,7 +571,7 @@ void TForm8::ib2AfterPost() {
     const double postedTotal = ib2.fieldByName(QStringLiteral("sfattoplam")).asFloat();
     ib2.applyUpdates();
     ib2.refresh();
-    Form1->ibt1.commitRetaining();
+    terminal.transaction().commitRetaining();
     // A quantity or price changed in the grid and posted some other way than
     // by leaving its column (Enter in the cell, a tap on another line, "+")
     // still gets its line total, or the sale would be closed on the old one.
@@ -610,7 +592,7 @@ void TForm8::ib2AfterPost() {
 
 void TForm8::ib2AfterClose() {
     if (!undoing_)
-        Form1->ibc1.disconnect();
+        terminal.connection().disconnect();
 }
 
 // --- Header totals and the closing -------------------------------------------------
@@ -638,8 +620,8 @@ void TForm8::writeHeaderTotals() {
     h("satotvtop").setAsFloat(0);
     h("satgeneltop").setAsFloat(h("sattoplam").asFloat() - h("satisktoplam").asFloat());
     h("sattipi").setAsString(QStringLiteral("PEŞİN"));
-    h("satkul").setAsString(Form1->Label5->caption());
-    h("satsatan").setAsString(Form1->Label5->caption());
+    h("satkul").setAsString(terminal.menuUser());
+    h("satsatan").setAsString(terminal.menuUser());
 }
 
 void TForm8::Button5Click() {
@@ -649,7 +631,7 @@ void TForm8::Button5Click() {
     header.post();
     header.applyUpdates();
     header.refresh();
-    Form1->ibt1.commitRetaining();
+    terminal.transaction().commitRetaining();
 }
 
 void TForm8::writeStockMovements(const QString& satId) {
@@ -709,7 +691,7 @@ void TForm8::undoClosing() {
         ~Done() { flag = false; }
     } done{undoing_};
     try {
-        Form1->ibt1.rollback();
+        terminal.transaction().rollback();
     } catch (const std::exception&) {
         // The transaction went with the connection: nothing of it was kept.
     }
@@ -729,7 +711,7 @@ void TForm8::Button3Click() {
     // to the closing.
     if (ib2.active())
         ib2.applyUpdates();
-    Form1->ibt1.commitRetaining();
+    terminal.transaction().commitRetaining();
 
     // The header, its stock movements and its account movement are kept
     // together or not at all: a sale marked closed without its movements
@@ -743,7 +725,7 @@ void TForm8::Button3Click() {
         header.refresh();
         writeStockMovements(header.fieldByName(QStringLiteral("satid")).asString());
         writeAccountMovement();
-        Form1->ibt1.commitRetaining();
+        terminal.transaction().commitRetaining();
     } catch (...) {
         undoClosing();
         throw;
@@ -767,7 +749,7 @@ void TForm8::Button3Click() {
 // --- Other screens and the slip ------------------------------------------------------
 
 void TForm8::Button4Click() {
-    showPrepared(std::make_unique<TForm9>(nullptr), Form9, [this](TForm9& form) {
+    tk::showModalForm(std::make_unique<TForm9>(terminal, nullptr), [this](TForm9& form) {
         form.ib1.close();
         form.ib1.clearSql();
         form.ib1.setSql(QStringLiteral("select * from cari where cid = :CID"));
@@ -781,7 +763,7 @@ void TForm8::BitBtn2Click() {
         tk::showMessage(ProductsClosed);
         return;
     }
-    showPrepared(std::make_unique<TForm10>(nullptr), Form10, [this](TForm10& form) {
+    tk::showModalForm(std::make_unique<TForm10>(terminal, nullptr), [this](TForm10& form) {
         form.Label2->setCaption(list_.Label8->caption());
         form.Label3->setCaption(list_.Label5->caption());
         form.Label5->setCaption(ib1.fieldByName(QStringLiteral("uad")).asString());
@@ -794,9 +776,9 @@ void TForm8::BitBtn1Click() {
     sales::SlipInput input;
     input.invoiceNo = Label6->caption();
     input.customerId = Edit3->text();
-    input.userName = Form1->Edit1->text();
+    input.userName = terminal.userName();
     input.runningTotal = Label5->caption();
-    input.slipPath = Form1->Edit2->text();
+    input.slipPath = terminal.slipPath();
     input.printerSettings = Memo3->lines();
     input.firmSettings = Memo2->lines();
     slip.print(input, ib2, list_.ibc);

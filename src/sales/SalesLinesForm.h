@@ -1,11 +1,14 @@
 #pragma once
 
+// Opened by the sales invoice list's "Fatura İçeriği" button.
+//
 // The sales lines screen: the goods of one open sale, entered line by line
 // with the scanner, and the closing of the sale. The sales invoice list opens
 // it for one header; while it is shown it works on that list's header query
 // (ib1), customer query (ibc) and customer labels (Label8, Label5), and when
 // it closes it reopens the list's header query on this sale.
 
+#include "app/Terminal.h"
 #include "data/Database.h"
 #include "sales/SalesSlip.h"
 #include "toolkit/DataControls.h"
@@ -18,8 +21,11 @@ class TForm8 : public tk::Form {
 public:
     // `list` is the sales invoice list that opened the screen and stays
     // beneath it.
-    TForm8(QWidget* owner, TForm6& list);
+    TForm8(app::Terminal& terminal, QWidget* owner, TForm6& list);
     ~TForm8() override;
+
+    // The terminal this screen works for: its connection, transaction and user.
+    app::Terminal& terminal;
 
     // Products found by the search; the lines of the sale; stock movements;
     // the account movement of the closing.
@@ -134,4 +140,3 @@ private:
     bool recomputing_ = false;
 };
 
-extern TForm8* Form8;

@@ -2,11 +2,11 @@
 
 // How the sales invoice list hands one open sale over to the sales lines
 // screen. The list has already narrowed its header query ib1 to that sale and
-// left it closed; the opener creates Form8 (owned by the application),
-// captions it with the invoice number, "./." and the firm name, puts the
-// invoice number into its hidden Label6 and the customer id into its hidden
-// Edit3, shows it modally and destroys it when it returns. The lines screen
-// opens the list's ib1 again when it closes.
+// left it closed; the opener creates the lines screen (TForm8, owned by the
+// application), captions it with the invoice number, "./." and the firm
+// name, puts the invoice number into its hidden Label6 and the customer id
+// into its hidden Edit3, shows it modally and destroys it when it returns.
+// The lines screen opens the list's ib1 again when it closes.
 
 #include <QString>
 #include <functional>

@@ -1,11 +1,8 @@
 #include "sales/SalesListForm.h"
 
-#include "app/LoginForm.h"
 #include "sales/SalesLinesOpener.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Regional.h"
-
-TForm6* Form6 = nullptr;
 
 namespace {
 
@@ -87,17 +84,15 @@ private:
 
 } // namespace
 
-TForm6::TForm6(QWidget* owner)
-    : tk::Form(owner), ib1(Form1->ibc1, QStringLiteral("ib1")), ibc(Form1->ibc1, QStringLiteral("ibc")) {
+TForm6::TForm6(app::Terminal& terminal, QWidget* owner)
+    : tk::Form(owner),
+      terminal(terminal), ib1(terminal.connection(), QStringLiteral("ib1")), ibc(terminal.connection(), QStringLiteral("ibc")) {
     setUpQueries();
     createControls();
     tk::runGuarded([this] { FormCreate(); });
 }
 
-TForm6::~TForm6() {
-    if (Form6 == this)
-        Form6 = nullptr;
-}
+TForm6::~TForm6() = default;
 
 void TForm6::setUpQueries() {
     ib1.setSql(QStringLiteral("select * from sbaslik"));
@@ -200,8 +195,8 @@ void TForm6::showListedHeader() {
 }
 
 void TForm6::Button1Click() {
-    data::Connection& ibc1 = Form1->ibc1;
-    Form1->ibt1.commitRetaining();
+    data::Connection& ibc1 = terminal.connection();
+    terminal.transaction().commitRetaining();
     ibc1.disconnect();
 
     ib1.close();
@@ -213,8 +208,8 @@ void TForm6::Button1Click() {
 }
 
 void TForm6::ComboBox1Change() {
-    data::Connection& ibc1 = Form1->ibc1;
-    Form1->ibt1.commitRetaining();
+    data::Connection& ibc1 = terminal.connection();
+    terminal.transaction().commitRetaining();
     ibc1.disconnect();
 
     ib1.close();
@@ -260,7 +255,7 @@ void TForm6::Button5Click() {
 }
 
 void TForm6::Button2Click() {
-    data::Connection& ibc1 = Form1->ibc1;
+    data::Connection& ibc1 = terminal.connection();
     {
         const SuspendedControls suspended{&ib1, &ibc};
 
@@ -279,13 +274,13 @@ void TForm6::Button2Click() {
         ib1.edit();
         ib1.fieldByName(QStringLiteral("SATFATNO")).setAsString(ib1.fieldByName(QStringLiteral("SATID")).asString());
         ib1.fieldByName(QStringLiteral("SATAK")).setAsString(QStringLiteral("A"));
-        ib1.fieldByName(QStringLiteral("SATKUL")).setAsString(Form1->Edit1->text());
+        ib1.fieldByName(QStringLiteral("SATKUL")).setAsString(terminal.userName());
         ib1.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("PEŞİN"));
         ib1.post();
         ib1.applyUpdates();
         ib1.refresh();
 
-        Form1->ibt1.commit();
+        terminal.transaction().commit();
         ibc1.disconnect();
         ib1.open();
         const bool found = locate(ib1, QStringLiteral("SATID"), newId);
@@ -322,7 +317,7 @@ void TForm6::Button2Click() {
         ib1.applyUpdates();
         ib1.refresh();
 
-        Form1->ibt1.commit();
+        terminal.transaction().commit();
         ibc1.disconnect();
         ib1.close();
         ib1.setSql(NewSaleHeader);
@@ -339,8 +334,8 @@ void TForm6::Button3Click() {
         tk::showMessage(QStringLiteral("Aktif Kayıt Yok"));
         return;
     }
-    if (!Form1->ibc1.connected())
-        Form1->ibc1.connect();
+    if (!terminal.connection().connected())
+        terminal.connection().connect();
     if (ib1.fieldByName(QStringLiteral("satak")).asString() != QStringLiteral("A")) {
         tk::showMessage(QStringLiteral("Kapatılmış Faturaya Giremezsiniz."));
         return;

@@ -1,10 +1,13 @@
 #pragma once
 
+// Opened by the menu's "Ürün Satış" button.
+//
 // The sales invoice list: where a sale is started and an unfinished one is
 // re-entered. While the sales lines screen is shown over it, that screen works
 // on this form's header query ib1, its customer query ibc and the customer
 // labels Label8 and Label5, so the list stays alive and unchanged beneath it.
 
+#include "app/Terminal.h"
 #include "data/Database.h"
 #include "toolkit/DataControls.h"
 #include "toolkit/Widgets.h"
@@ -12,8 +15,11 @@
 class TForm6 : public tk::Form {
     Q_OBJECT
 public:
-    explicit TForm6(QWidget* owner);
+    TForm6(app::Terminal& terminal, QWidget* owner);
     ~TForm6() override;
+
+    // The terminal this screen works for: its connection, transaction and user.
+    app::Terminal& terminal;
 
     // The header query shown by the grid, and the customer query.
     data::Query ib1;
@@ -56,4 +62,3 @@ private:
     void showListedHeader();
 };
 
-extern TForm6* Form6;

@@ -1,12 +1,9 @@
 #include "stock/ProductQueryForm.h"
 
-#include "app/LoginForm.h"
 #include "stock/ProductLookup.h"
 #include "toolkit/Dialogs.h"
 
 #include <iterator>
-
-TForm4* Form4 = nullptr;
 
 namespace {
 constexpr int Red = 255;
@@ -24,11 +21,12 @@ const GridColumn PurchaseColumns[] = {
 };
 } // namespace
 
-TForm4::TForm4(QWidget* owner)
+TForm4::TForm4(app::Terminal& terminal, QWidget* owner)
     : tk::Form(owner),
-      ib1(Form1->ibc1, QStringLiteral("ib1")),
-      ib2(Form1->ibc1, QStringLiteral("ib2")),
-      ib3(Form1->ibc1, QStringLiteral("ib3")) {
+      terminal(terminal),
+      ib1(terminal.connection(), QStringLiteral("ib1")),
+      ib2(terminal.connection(), QStringLiteral("ib2")),
+      ib3(terminal.connection(), QStringLiteral("ib3")) {
     ib1.readOnly = true;
     ib2.readOnly = true;
     ib2.packetSize = 100;
@@ -150,9 +148,9 @@ qint64 TForm4::stockOnHand(const QString& uid) { return stock::stockOnHand(ib3, 
 
 void TForm4::ib1BeforeClose() { ib2.close(); }
 
-void TForm4::ib1AfterClose() { Form1->ibc1.disconnect(); }
+void TForm4::ib1AfterClose() { terminal.connection().disconnect(); }
 
-void TForm4::ib2AfterClose() { Form1->ibc1.disconnect(); }
+void TForm4::ib2AfterClose() { terminal.connection().disconnect(); }
 
 void TForm4::SpeedButton1Click() { close(); }
 

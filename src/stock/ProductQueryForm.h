@@ -1,9 +1,12 @@
 #pragma once
 
+// Opened by the menu's "Ürün Fiyat/Stok Sor" button.
+//
 // The product query: a barcode or its first characters in, the first
 // matching product's name, sale price and stock on hand out, with the prices
 // it was bought at. It only reads.
 
+#include "app/Terminal.h"
 #include "data/Database.h"
 #include "toolkit/DataControls.h"
 #include "toolkit/Widgets.h"
@@ -11,8 +14,11 @@
 class TForm4 : public tk::Form {
     Q_OBJECT
 public:
-    explicit TForm4(QWidget* owner);
+    TForm4(app::Terminal& terminal, QWidget* owner);
     ~TForm4() override;
+
+    // The terminal this screen works for: its connection, transaction and user.
+    app::Terminal& terminal;
 
     // The product lookup; the product's purchase prices; its stock movements.
     data::Query ib1;
@@ -49,4 +55,3 @@ private:
     qint64 stockOnHand(const QString& uid);
 };
 
-extern TForm4* Form4;

@@ -81,14 +81,17 @@ private:
     QPoint position_;
 };
 
-// Opens a screen the way the menu and the lists do: a new instance owned by
-// `owner`, held in `globalRef` while shown, destroyed when the modal display
-// returns, however it ended.
-template <class F, class... Args>
-void showModalForm(QWidget* owner, F*& globalRef, Args&&... args) {
-    std::unique_ptr<F> form(new F(owner, std::forward<Args>(args)...));
-    globalRef = form.get();
-    struct Reset { F*& ref; ~Reset() { ref = nullptr; } } reset{globalRef};
+// Opens a screen the way the menu and the lists do: `prepare` lets the opener
+// put in what it hands over, then the screen shows modally and is destroyed
+// when the modal display returns, however it ended.
+template <class F, class Prepare>
+void showModalForm(std::unique_ptr<F> form, Prepare&& prepare) {
+    prepare(*form);
+    form->showModal();
+}
+
+template <class F>
+void showModalForm(std::unique_ptr<F> form) {
     form->showModal();
 }
 

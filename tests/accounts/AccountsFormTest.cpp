@@ -4,6 +4,8 @@
 
 #include <QDate>
 #include <QTabBar>
+#include <QApplication>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,9 +98,11 @@ protected:
 
 TEST_F(AccountsTest, OpensEmptyFromTheMenuAndDisconnectsWhenLeft) {
     bool seen = false;
+    QPointer<TForm9> opened;
     testsupport::whenShown<TForm9>([&](TForm9* shown) {
         seen = true;
-        EXPECT_EQ(shown, Form9);
+        opened = shown;
+        EXPECT_EQ(shown, QApplication::activeModalWidget());
         EXPECT_EQ(shown->caption(), QStringLiteral("Cari Ekran"));
         EXPECT_FALSE(shown->ib1.active());
         EXPECT_EQ(shown->DBGrid1->model()->rowCount(), 0);
@@ -117,9 +121,9 @@ TEST_F(AccountsTest, OpensEmptyFromTheMenuAndDisconnectsWhenLeft) {
     });
     login->Button7Click();
     EXPECT_TRUE(seen);
-    EXPECT_EQ(Form9, nullptr);
+    EXPECT_TRUE(opened.isNull()) << "destroyed when it returns";
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
-    EXPECT_FALSE(login->ibc1.connected());
+    EXPECT_FALSE(terminal.connection().connected());
 }
 
 TEST_F(AccountsTest, SearchFindsEveryFirmWhoseNameContainsTheText) {
@@ -381,17 +385,16 @@ TEST_F(AccountsTest, HeaderTextIsPreparedForTheCurrentFirm) {
 // The sales lines open the screen on the sale's customer: they set and open
 // ib1 before showing it. Leaving it disconnects, closing the opener's queries.
 TEST_F(AccountsTest, OpensOnOneFirmForTheSalesLines) {
-    data::Query openerLines(login->ibc1, QStringLiteral("ib2"));
+    data::Query openerLines(terminal.connection(), QStringLiteral("ib2"));
     openerLines.setSql(QStringLiteral("select * from sfatdetay"));
     openerLines.open();
 
-    std::unique_ptr<TForm9> owned(new TForm9(login.get()));
-    Form9 = owned.get();
-    Form9->ib1.close();
-    Form9->ib1.clearSql();
-    Form9->ib1.setSql(QStringLiteral("select * from cari where cid = :CID"));
-    Form9->ib1.paramByName(QStringLiteral("CID")).setAsString(QStringLiteral("2"));
-    Form9->ib1.open();
+    auto owned = std::make_unique<TForm9>(terminal, login.get());
+    owned->ib1.close();
+    owned->ib1.clearSql();
+    owned->ib1.setSql(QStringLiteral("select * from cari where cid = :CID"));
+    owned->ib1.paramByName(QStringLiteral("CID")).setAsString(QStringLiteral("2"));
+    owned->ib1.open();
 
     bool seen = false;
     testsupport::whenShown<TForm9>([&](TForm9* shown) {
@@ -409,13 +412,12 @@ TEST_F(AccountsTest, OpensOnOneFirmForTheSalesLines) {
         EXPECT_EQ(shown->Label14->caption(), QStringLiteral("-250.TL"));
         testsupport::click(shown->Button3);
     });
-    Form9->showModal();
+    owned->showModal();
     owned.reset();
-    Form9 = nullptr;
 
     EXPECT_TRUE(seen);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
-    EXPECT_FALSE(login->ibc1.connected());
+    EXPECT_FALSE(terminal.connection().connected());
     EXPECT_FALSE(openerLines.active());
 }
 

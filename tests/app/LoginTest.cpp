@@ -55,7 +55,7 @@ protected:
     QString file(const QString& name) const { return QDir(settings.path()).filePath(name); }
 
     std::unique_ptr<TForm1> openForm() {
-        auto form = std::make_unique<TForm1>();
+        auto form = std::make_unique<TForm1>(terminal);
         form->show();
         form->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -86,6 +86,7 @@ protected:
     bool viaServer = false;
     QTemporaryDir settings;
     TestDb db{TestDb::Content::SchemaOnly};
+    app::Terminal terminal;
     DialogRecorder dialogs;
 };
 
@@ -113,6 +114,10 @@ TEST_F(LoginTest, SuccessfulLocalLoginShowsTheMenuAndRemembersTheLogin) {
     EXPECT_EQ(form->Label5->caption(), QStringLiteral("AYSE"));
     EXPECT_EQ(form->Edit1->text(), QStringLiteral("AYSE"));
     EXPECT_FALSE(form->ibc1.connected()) << "the menu shows with the connection closed";
+    // What the screens of the menu are handed.
+    EXPECT_EQ(terminal.userName(), QStringLiteral("AYSE"));
+    EXPECT_EQ(terminal.menuUser(), QStringLiteral("AYSE"));
+    EXPECT_EQ(terminal.slipPath(), QStringLiteral("COM1:"));
 
     // Exactly five CR LF lines, the password not in the clear.
     const QByteArray saved = readBytes(file("server.txt"));

@@ -42,7 +42,7 @@ protected:
 
     // What the sales-lines screen does before showing the form.
     TForm10& open(const QString& customer, const QString& product) {
-        form = std::make_unique<TForm10>(login.get());
+        form = std::make_unique<TForm10>(terminal, login.get());
         form->Label2->setCaption(customer);
         form->Label3->setCaption(QStringLiteral("Yıldız Market"));
         form->Label5->setCaption(QStringLiteral("Siyah Çay 1 kg"));

@@ -44,7 +44,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(writeSetting(QStringLiteral("firma.txt"), QStringLiteral("ZEMA KUTS TİC.\r\n")));
         ASSERT_NO_FATAL_FAILURE(startTerminal(LoginBoxes::Keep));
         // The login state a successful login leaves.
-        login->Label5->setCaption(QStringLiteral("ADMIN"));
+        terminal.setMenuUser(QStringLiteral("ADMIN"));
         ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
 
         // Products of the tests: three whose barcodes hold 7770001 (the third
@@ -96,8 +96,7 @@ protected:
     // the screen is closed after them if they left it open.
     void onSale(const QString& fatNo, const std::function<void(TForm8&)>& steps) {
         if (!list) {
-            list = std::make_unique<TForm6>(login.get());
-            Form6 = list.get();
+            list = std::make_unique<TForm6>(terminal, login.get());
             list->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
         }
@@ -715,9 +714,9 @@ TEST_F(ClosingTest, CostsTheSameRoundTripsWhateverTheNumberOfLines) {
     int n = 0;
     for (const char* fatNo : {"60", "61"}) {
         onSale(QString::fromLatin1(fatNo), [&](TForm8& f) {
-            Form1->ibc1.resetRoundTrips();
+            terminal.connection().resetRoundTrips();
             closeSale(f);
-            trips[n++] = Form1->ibc1.roundTrips().total();
+            trips[n++] = terminal.connection().roundTrips().total();
         });
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from stok where stasid = '61'")), 40);
@@ -740,7 +739,7 @@ TEST_F(ClosingTest, ASaleWithoutACustomerClosesAndPrints) {
 }
 
 TEST_F(ClosingTest, ASlipThatCannotBeWrittenStillClosesTheScreenOnTheClosedSale) {
-    login->Edit2->setText(QDir(settings.path()).filePath(QStringLiteral("no such folder/slip.prn")));
+    terminal.setSlipPath(QDir(settings.path()).filePath(QStringLiteral("no such folder/slip.prn")));
     sale(60, 0);
     line(60, 101, 2, 12);
     bool closed = false;

@@ -6,6 +6,8 @@
 // the way that screen does when it closes.
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -79,8 +81,8 @@ protected:
             if (whileShown)
                 whileShown();
             // How the sales lines screen leaves the list when it closes.
-            Form1->ibt1.commitRetaining();
-            Form1->ibc1.disconnect();
+            terminal.transaction().commitRetaining();
+            terminal.connection().disconnect();
             list.ib1.open();
         };
     }
@@ -91,8 +93,7 @@ protected:
     }
 
     TForm6& openList() {
-        list = std::make_unique<TForm6>(login.get());
-        Form6 = list.get();
+        list = std::make_unique<TForm6>(terminal, login.get());
         list->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(list.get()));
         return *list;
@@ -518,16 +519,18 @@ TEST_F(SalesListTest, TheMenusSalesButtonOpensTheList) {
 
     QString caption;
     QStringList firms;
+    QPointer<TForm6> opened;
     testsupport::whenShown<TForm6>([&](TForm6* shown) {
+        opened = shown;
         caption = shown->caption();
         firms = shown->ComboBox1->items();
-        EXPECT_EQ(Form6, shown);
+        EXPECT_EQ(QApplication::activeModalWidget(), shown);
         shown->close();
     });
     testsupport::click(login->Button5);
     EXPECT_EQ(caption, QStringLiteral("Satış Faturaları"));
     EXPECT_EQ(firms.size(), 4);
-    EXPECT_EQ(Form6, nullptr) << "destroyed when it returns";
+    EXPECT_TRUE(opened.isNull()) << "destroyed when it returns";
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
 }
 

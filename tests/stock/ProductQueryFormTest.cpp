@@ -2,6 +2,8 @@
 // digits typed into the box and Enter pressed, against a real database.
 
 #include <QHeaderView>
+#include <QApplication>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -153,7 +155,7 @@ TEST_F(ProductQueryTest, NotFoundKeepsTheLabelsEmptiesTheGridAndDisconnects) {
     EXPECT_EQ(gridRows(), 0);
     EXPECT_TRUE(form->Edit1->text().isEmpty());
     EXPECT_FALSE(form->ib1.active());
-    EXPECT_FALSE(login->ibc1.connected());
+    EXPECT_FALSE(terminal.connection().connected());
 }
 
 TEST_F(ProductQueryTest, FewerThanThreeCharactersAreIgnored) {
@@ -201,7 +203,7 @@ TEST_F(ProductQueryTest, ASecondQueryGivesTheSameResultAsTheFirst) {
 
 TEST_F(ProductQueryTest, DatabaseErrorIsReportedAndTheScreenStaysOpen) {
     open();
-    login->ibc1.setDatabaseName(db.folder() + QStringLiteral("/missing.fdb"));
+    terminal.connection().setDatabaseName(db.folder() + QStringLiteral("/missing.fdb"));
     query(QStringLiteral("8691"));
     EXPECT_EQ(dialogs.errors().size(), 1);
     EXPECT_TRUE(dialogs.messages().isEmpty());
@@ -216,22 +218,24 @@ TEST_F(ProductQueryTest, ClosingTheScreenClosesItsQueriesAndDisconnects) {
     for (bool byButton : {true, false}) {
         SCOPED_TRACE(byButton);
         bool ran = false;
+        QPointer<TForm4> opened;
         testsupport::whenShown<TForm4>([&](TForm4* f) {
             ran = true;
-            EXPECT_EQ(Form4, f);
+            opened = f;
+            EXPECT_EQ(QApplication::activeModalWidget(), f);
             testsupport::typeText(f->Edit1, QStringLiteral("8691"));
             testsupport::pressEnter(f->Edit1);
             EXPECT_TRUE(f->ib2.active());
-            EXPECT_TRUE(login->ibc1.connected());
+            EXPECT_TRUE(terminal.connection().connected());
             if (byButton)
                 testsupport::click(f->SpeedButton1);
             else
                 f->close();
         });
-        app::openScreen(app::Screen::ProductQuery, login.get());
+        app::openScreen(app::Screen::ProductQuery, terminal, login.get());
         EXPECT_TRUE(ran);
-        EXPECT_EQ(Form4, nullptr);
-        EXPECT_FALSE(login->ibc1.connected());
+        EXPECT_TRUE(opened.isNull()) << "destroyed when it returns";
+        EXPECT_FALSE(terminal.connection().connected());
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('/')).toStdString();
     }
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 // The common ground of the screen tests: a settings folder of the test's own,
-// the dialog recorder, a fresh database and the login form (TForm1) whose
-// connection points at it, which every screen is opened from.
+// the dialog recorder, a fresh database, the terminal whose connection points
+// at it, and the login form (TForm1) that owns the screens as their window
+// parent.
 //
 // The members die in the reverse of their order: the screens a fixture
-// declares go first, then the login form they belong to, then the database.
+// declares go first, then the login form they belong to, then the terminal,
+// then the database.
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +18,9 @@
 #include <memory>
 #include <utility>
 
-#include "app/Settings.h"
 #include "app/LoginForm.h"
+#include "app/Settings.h"
+#include "app/Terminal.h"
 #include "support/DialogRecorder.h"
 #include "support/TestDb.h"
 
@@ -41,14 +44,17 @@ protected:
         file.write(text.toUtf8());
     }
 
-    // Makes the settings folder the terminal's, creates the login form on it
-    // and points its connection at the test database. Call it through
-    // ASSERT_NO_FATAL_FAILURE so that a failure stops the set-up.
+    // Makes the settings folder the terminal's, creates the login form on it,
+    // points the terminal's connection at the test database and leaves the
+    // user and slip path of the settings file as a login would. Call it
+    // through ASSERT_NO_FATAL_FAILURE so that a failure stops the set-up.
     void startTerminal(LoginBoxes boxes = LoginBoxes::Forget) {
         ASSERT_TRUE(settings.isValid());
         app::setSettingsDir(settings.path());
-        login = std::make_unique<TForm1>();
-        db.configure(login->ibc1);
+        login = std::make_unique<TForm1>(terminal);
+        db.configure(terminal.connection());
+        terminal.setUserName(login->Edit1->text());
+        terminal.setSlipPath(login->Edit2->text());
         if (boxes == LoginBoxes::Forget)
             dialogs.clear();
     }
@@ -57,7 +63,7 @@ protected:
     // active window as a user's opening does.
     template <class F, class... A>
     F& showScreen(std::unique_ptr<F>& holder, A&&... args) {
-        holder = std::make_unique<F>(login.get(), std::forward<A>(args)...);
+        holder = std::make_unique<F>(terminal, login.get(), std::forward<A>(args)...);
         return activate(*holder);
     }
 
@@ -73,6 +79,7 @@ protected:
     QTemporaryDir settings;
     DialogRecorder dialogs;
     TestDb db;
+    app::Terminal terminal;
     std::unique_ptr<TForm1> login;
 };
 

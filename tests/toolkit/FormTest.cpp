@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -112,20 +113,22 @@ TEST(Form, OpenFormsListsLivingForms) {
     EXPECT_EQ(tk::Form::openForms().size(), before);
 }
 
-TEST(ShowModalForm, HoldsTheGlobalReferenceOnlyWhileShown) {
+TEST(ShowModalForm, PreparesThenShowsModallyAndDestroysWhenItReturns) {
     struct Screen : tk::Form {
         explicit Screen(QWidget* owner) : tk::Form(owner) {}
+        QString handedOver;
     };
-    static Screen* ref = nullptr;
-    Screen* seen = nullptr;
+    QPointer<Screen> shown;
+    QString seenWhileShown;
     QTimer::singleShot(0, [&] {
-        seen = ref;
-        ASSERT_NE(ref, nullptr);
-        ref->close();
+        shown = dynamic_cast<Screen*>(QApplication::activeModalWidget());
+        ASSERT_FALSE(shown.isNull());
+        seenWhileShown = shown->handedOver;
+        shown->close();
     });
-    tk::showModalForm(nullptr, ref);
-    EXPECT_NE(seen, nullptr);
-    EXPECT_EQ(ref, nullptr);
+    tk::showModalForm(std::make_unique<Screen>(nullptr), [](Screen& s) { s.handedOver = QStringLiteral("62"); });
+    EXPECT_EQ(seenWhileShown, QStringLiteral("62")) << "the opener's values are in before it shows";
+    EXPECT_TRUE(shown.isNull()) << "destroyed when it returns";
 }
 
 TEST(RunGuarded, ErrorsGoToTheErrorBoxAndTheProgramGoesOn) {
