@@ -256,6 +256,9 @@ public:
     // Values for :NAME placeholders of the select (or executed statement).
     // Names match without regard to case; the list follows the text.
     Param& paramByName(const QString& name);
+    // The same, spelt short for the column and parameter names written in
+    // the code, which are plain ASCII.
+    Param& param(const char* name) { return paramByName(QString::fromLatin1(name)); }
     const std::vector<Param>& params() const { return params_; }
 
     // Statements for cached updates: :COLUMN is the row's current value,
@@ -309,6 +312,7 @@ public:
     int fieldCount() const { return static_cast<int>(fields_.size()); }
     Field& field(int i) { return *fields_.at(static_cast<size_t>(i)); }
     Field& fieldByName(const QString& name);   // "Field not found : \"%s\""
+    Field& field(const char* name) { return fieldByName(QString::fromLatin1(name)); }
     Field* findField(const QString& name);
     // Value of column `col` of fetched row `row` (for grids).
     QVariant rowValue(int row, int col) const;

@@ -58,33 +58,6 @@ const QString LineUpdate = QStringLiteral(
 
 const QString LineDelete = QStringLiteral("delete from sfatdetay where SFATID = :OLD_SFATID");
 
-// A repeated closing first removes what an earlier one of this sale wrote.
-const QString StockDelete =
-    QStringLiteral("delete from stok where stasfno = :STASFNO and stasid = :STASID and sttip = :STTIP");
-
-// One stock movement per line of an active product, written by the server in
-// one statement whatever the number of lines. sfatmiktar is an integer
-// column, so minus its value is the quantity "read as an integer" with the
-// sign turned; an empty quantity reads as 0, as a null field does.
-const QString StockInsert = QStringLiteral(
-    "insert into stok (stasfno, stuid, stuad, stasid, stbarkod, sttip, stadet) "
-    "select cast(:STASFNO as varchar(10)), sfatuid, sfaturunad, cast(:STASID as varchar(10)), "
-    "sfaturunbarkod, cast(:STTIP as varchar(10)), -coalesce(sfatmiktar, 0) "
-    "from sfatdetay where sfatbasid = :SFATBASID and sfatak = :SFATAK");
-
-const QString AccountDelete =
-    QStringLiteral("delete from carikart where ckasfid = :CKASFID and ckodtip = :CKODTIP and cktip = :CKTIP");
-const QString AccountInsertTarget = QStringLiteral("select * from carikart where ckasfid = :CKASFID");
-
-const QString AccountInsert = QStringLiteral(
-    "insert into CARIKART (CHMFID, CKAK, CKASFID, CKID, CKMFAD, CKODTIP, CKTARIH, CKTIP, CKTIPDETAY, CKTUTAR) "
-    "values (:CHMFID, :CKAK, :CKASFID, :CKID, :CKMFAD, :CKODTIP, :CKTARIH, :CKTIP, :CKTIPDETAY, :CKTUTAR)");
-const QString AccountUpdate = QStringLiteral(
-    "update CARIKART set CHMFID = :CHMFID, CKAK = :CKAK, CKASFID = :CKASFID, CKID = :CKID, CKMFAD = :CKMFAD, "
-    "CKODTIP = :CKODTIP, CKTARIH = :CKTARIH, CKTIP = :CKTIP, CKTIPDETAY = :CKTIPDETAY, CKTUTAR = :CKTUTAR "
-    "where CKID = :OLD_CKID");
-const QString AccountDeleteRow = QStringLiteral("delete from CARIKART where CKID = :OLD_CKID");
-
 const QString NoProduct = QStringLiteral("Bu Ad/Barkodda Ürün Yok?");
 const QString ProductsClosed = QStringLiteral("Ürünler Tablosu aktif değil..");
 const QString DeleteLine = QStringLiteral("Seçili Ürün Silinsinmi");
@@ -119,11 +92,12 @@ TForm8::TForm8(app::Terminal& terminal, QWidget* owner, TForm6& list)
       ib1(terminal.connection(), QStringLiteral("ib1")),
       ib2(terminal.connection(), QStringLiteral("ib2")),
       ib3(terminal.connection(), QStringLiteral("ib3")),
-      ck(terminal.connection(), QStringLiteral("ck")),
       slip(terminal.connection()),
       ckhes(slip.balanceQuery()),
       ibp(slip.requestQuery()),
+      closing(terminal, list.ib1, ib2),
       list_(list) {
+    closing.onStatus = [this](const QString& text) { paintStatus(text); };
     setUpQueries();
     createControls();
     tk::runGuarded([this] { FormCreate(); });
@@ -151,11 +125,6 @@ void TForm8::setUpQueries() {
     // statement.
     ib3.packetSize = 10;
 
-    ck.packetSize = 10;
-    ck.insertSql = AccountInsert;
-    ck.updateSql = AccountUpdate;
-    ck.deleteSql = AccountDeleteRow;
-    ck.keyField = QStringLiteral("CKID");
 }
 
 void TForm8::createControls() {
@@ -426,22 +395,11 @@ void TForm8::Label8Click() {
 
 // --- The lines -------------------------------------------------------------------
 
-double TForm8::linesTotal() {
-    ib2.first();
-    double total = 0;
-    const int n = ib2.recordCount();
-    for (int i = 0; i < n; ++i) {
-        total = tk::roundTo4(total) + tk::roundTo4(ib2.fieldByName(QStringLiteral("sfattoplam")).asFloat());
-        ib2.next();
-    }
-    return total;
-}
-
 void TForm8::showLineCountAndTotal() {
     ib2.last();
     Label4->setCaption(QString::number(ib2.recordCount()));
     ib2.first();
-    Label5->setCaption(tk::floatToStr(linesTotal()));
+    Label5->setCaption(tk::floatToStr(sales::linesTotal(ib2)));
 }
 
 void TForm8::ib2AfterOpen() {
@@ -591,7 +549,7 @@ void TForm8::ib2AfterPost() {
 }
 
 void TForm8::ib2AfterClose() {
-    if (!undoing_)
+    if (!closingRuns_)
         terminal.connection().disconnect();
 }
 
@@ -602,30 +560,8 @@ void TForm8::paintStatus(const QString& text) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TForm8::writeHeaderTotals() {
-    ib2.first();
-    paintStatus(QStringLiteral("Ürünler Hesaplanıyor"));
-    const double total = linesTotal();
-    paintStatus(QStringLiteral("Fatura Bilgileri Yazılıyor"));
-
-    data::Query& header = list_.ib1;
-    header.open();
-    header.edit();
-    auto h = [&header](const char* column) -> data::Field& { return header.fieldByName(QString::fromLatin1(column)); };
-    h("sattoplam").setAsFloat(total);
-    h("satekiskonto").setAsFloat(total * h("satekiskyuzde").asFloat() / 100);
-    h("satisktoplam").setAsFloat(h("satekiskonto").asFloat());
-    h("sataratoplam").setAsFloat(total - h("satisktoplam").asFloat());
-    h("satkdvtop").setAsFloat(0);
-    h("satotvtop").setAsFloat(0);
-    h("satgeneltop").setAsFloat(h("sattoplam").asFloat() - h("satisktoplam").asFloat());
-    h("sattipi").setAsString(QStringLiteral("PEŞİN"));
-    h("satkul").setAsString(terminal.menuUser());
-    h("satsatan").setAsString(terminal.menuUser());
-}
-
 void TForm8::Button5Click() {
-    writeHeaderTotals();
+    closing.writeHeaderTotals();
     data::Query& header = list_.ib1;
     Label5->setCaption(tk::floatToStr(tk::roundTo4(header.fieldByName(QStringLiteral("satgeneltop")).asFloat())));
     header.post();
@@ -634,67 +570,7 @@ void TForm8::Button5Click() {
     terminal.transaction().commitRetaining();
 }
 
-void TForm8::writeStockMovements(const QString& satId) {
-    paintStatus(QStringLiteral("Stok İşleniyor"));
-
-    ib3.close();
-    ib3.setSql(StockDelete);
-    ib3.paramByName(QStringLiteral("STASFNO")).setAsString(Label6->caption());
-    ib3.paramByName(QStringLiteral("STASID")).setAsString(satId);
-    ib3.paramByName(QStringLiteral("STTIP")).setAsString(stock::StockOut);
-    ib3.execSql();
-
-    ib3.close();
-    ib3.setSql(StockInsert);
-    ib3.paramByName(QStringLiteral("STASFNO")).setAsString(Label6->caption());
-    ib3.paramByName(QStringLiteral("STASID")).setAsString(satId);
-    ib3.paramByName(QStringLiteral("STTIP")).setAsString(stock::StockOut);
-    ib3.paramByName(QStringLiteral("SFATBASID")).setAsString(Label6->caption());
-    ib3.paramByName(QStringLiteral("SFATAK")).setAsString(QStringLiteral("A"));
-    ib3.execSql();
-}
-
-void TForm8::writeAccountMovement() {
-    data::Query& header = list_.ib1;
-    auto h = [&header](const char* column) { return header.fieldByName(QString::fromLatin1(column)).asString(); };
-    const QString satId = h("satid");
-
-    ib3.close();
-    ck.close();
-    ck.setSql(AccountDelete);
-    ck.paramByName(QStringLiteral("CKASFID")).setAsString(satId);
-    ck.paramByName(QStringLiteral("CKODTIP")).setAsString(QStringLiteral("Alacak"));
-    ck.paramByName(QStringLiteral("CKTIP")).setAsString(QStringLiteral("Satış"));
-    ck.execSql();
-
-    ck.close();
-    ck.setSql(AccountInsertTarget);
-    ck.paramByName(QStringLiteral("CKASFID")).setAsString(QStringLiteral("0"));
-    ck.open();
-    ck.insert();
-    ck.fieldByName(QStringLiteral("chmfid")).setAsString(h("satfirmaid"));
-    ck.fieldByName(QStringLiteral("ckmfad")).setAsString(h("satfirmaadi"));
-    ck.fieldByName(QStringLiteral("cktarih")).setAsString(h("satvadetarihi"));
-    ck.fieldByName(QStringLiteral("cktutar")).setAsFloat(header.fieldByName(QStringLiteral("satgeneltop")).asFloat());
-    ck.fieldByName(QStringLiteral("ckodtip")).setAsString(QStringLiteral("Alacak"));
-    ck.fieldByName(QStringLiteral("cktip")).setAsString(QStringLiteral("Satış"));
-    ck.fieldByName(QStringLiteral("ckasfid")).setAsString(satId);
-    ck.post();
-    ck.applyUpdates();
-    ck.refresh();
-}
-
-void TForm8::undoClosing() {
-    undoing_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{undoing_};
-    try {
-        terminal.transaction().rollback();
-    } catch (const std::exception&) {
-        // The transaction went with the connection: nothing of it was kept.
-    }
+void TForm8::showLinesAfterUndo() {
     try {
         Label10->setCaption(QString());
         ib2.open();
@@ -713,21 +589,15 @@ void TForm8::Button3Click() {
         ib2.applyUpdates();
     terminal.transaction().commitRetaining();
 
-    // The header, its stock movements and its account movement are kept
-    // together or not at all: a sale marked closed without its movements
-    // could not be repaired on the terminal, which no longer lets it in.
     try {
-        writeHeaderTotals();
-        data::Query& header = list_.ib1;
-        header.fieldByName(QStringLiteral("satak")).setAsString(QStringLiteral("K"));
-        header.post();
-        header.applyUpdates();
-        header.refresh();
-        writeStockMovements(header.fieldByName(QStringLiteral("satid")).asString());
-        writeAccountMovement();
-        terminal.transaction().commitRetaining();
+        closingRuns_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{closingRuns_};
+        closing.close(Label6->caption());
     } catch (...) {
-        undoClosing();
+        showLinesAfterUndo();
         throw;
     }
 

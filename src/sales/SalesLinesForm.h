@@ -10,6 +10,7 @@
 
 #include "app/Terminal.h"
 #include "data/Database.h"
+#include "sales/SaleClosing.h"
 #include "sales/SalesSlip.h"
 #include "toolkit/DataControls.h"
 #include "toolkit/Widgets.h"
@@ -32,7 +33,6 @@ public:
     data::Query ib1;
     data::Query ib2;
     data::Query ib3;
-    data::Query ck;
 
     tk::RadioButton* rb1;
     tk::RadioButton* rb2;
@@ -103,37 +103,30 @@ public:
     sales::SalesSlip slip;
     data::Query& ckhes;
     data::Query& ibp;
+    // The closing of this sale, on the list's header row and these lines.
+    sales::SaleClosing closing;
 
 private:
     void createControls();
     void setUpQueries();
 
-    // The sum of sfattoplam over the loaded lines, each addition made on
-    // four-place values so that 0,3 + 0,3 + 0,4 comes to exactly 1.
-    double linesTotal();
     // Label4 and Label5 from the loaded lines.
     void showLineCountAndTotal();
-    // Writes the header totals into the list's header row and leaves the row
-    // in editing state; the status texts are shown on the way.
-    void writeHeaderTotals();
     // Sets the current line's total to quantity times unit price, posts it and
     // moves Label5 by the difference to `oldTotal`. `id` finds the line again
     // after the refresh that followed its first posting.
     void recomputeLine(const QVariant& id, double oldTotal);
     bool lineTotalStale();
-    // The stock and account movements of the closing, sent but not committed.
-    void writeStockMovements(const QString& satId);
-    void writeAccountMovement();
     // Lets the status label paint; user input waits, so nothing the user
     // does can slip into the middle of a unit of work.
     void paintStatus(const QString& text);
-    // Undoes a closing that failed half way and shows the lines again.
-    void undoClosing();
+    // Shows the lines again after a closing that failed and was undone.
+    void showLinesAfterUndo();
 
     TForm6& list_;
-    // Set while the closing is being undone: closing the lines query must
-    // not disconnect then, since a disconnect commits.
-    bool undoing_ = false;
+    // Set while the closing runs: the rollback of a failed closing closes the
+    // lines query, which must not disconnect then, since a disconnect commits.
+    bool closingRuns_ = false;
     // Set while "+" posts a new line, and while a line total is recomputed:
     // those posts need no recomputing of their own.
     bool addingLine_ = false;

@@ -1,0 +1,137 @@
+// The closing of a sale on its own, without the screen: a header row and its
+// lines in, the header closed with its totals and the sale's movements out,
+// kept by one commit or not at all.
+
+#include <gtest/gtest.h>
+
+#include "app/Terminal.h"
+#include "sales/SaleClosing.h"
+#include "support/TestDb.h"
+
+namespace {
+
+using testsupport::TestDb;
+
+// Just the header columns the closing writes, so the fixture shows them.
+const QString HeaderUpdate = QStringLiteral(
+    "update sbaslik set SATAK = :SATAK, SATTOPLAM = :SATTOPLAM, SATEKISKONTO = :SATEKISKONTO, "
+    "SATISKTOPLAM = :SATISKTOPLAM, SATARATOPLAM = :SATARATOPLAM, SATKDVTOP = :SATKDVTOP, "
+    "SATOTVTOP = :SATOTVTOP, SATGENELTOP = :SATGENELTOP, SATTIPI = :SATTIPI, SATKUL = :SATKUL, "
+    "SATSATAN = :SATSATAN where SATID = :OLD_SATID");
+
+class SaleClosingTest : public ::testing::Test {
+protected:
+    SaleClosingTest() : header(terminal.connection(), QStringLiteral("ib1")), lines(terminal.connection(), QStringLiteral("ib2")) {}
+
+    void SetUp() override {
+        db.configure(terminal.connection());
+        terminal.setMenuUser(QStringLiteral("AYSE"));
+        header.updateSql = HeaderUpdate;
+        header.keyField = QStringLiteral("SATID");
+        lines.readOnly = true;
+    }
+
+    // Sale 60 of firm 1 with a 10 % discount; its lines are (uid, quantity,
+    // total, active letter).
+    void sale(std::initializer_list<std::tuple<int, int, double, const char*>> saleLines) {
+        db.exec(QStringLiteral("insert into sbaslik (satid, satfatno, satvadetarihi, satfirmaid, satfirmaadi, "
+                               "satekiskyuzde, satak) values (60, '60', '2025-04-30', '1', 'YILDIZ MARKET', 10, 'A')"));
+        for (const auto& [uid, quantity, total, active] : saleLines)
+            db.exec(QStringLiteral("insert into sfatdetay (sfatbasid, sfatuid, sfaturunad, sfaturunbarkod, sfatmiktar, "
+                                   "sfattoplam, sfatak) values (60, ?, 'KALEM', '777', ?, ?, ?)"),
+                    {QString::number(uid), quantity, total, QString::fromLatin1(active)});
+        header.setSql(QStringLiteral("select * from sbaslik where satfatno = :SATFATNO"));
+        header.param("SATFATNO").setAsString(QStringLiteral("60"));
+        header.open();
+        lines.setSql(QStringLiteral("select sfattoplam, sfatmiktar from sfatdetay where sfatbasid = 60"));
+        lines.open();
+    }
+
+    // What another terminal sees.
+    QString stored() const {
+        return db.scalar(QStringLiteral(
+            "select satak || '|' || coalesce(cast(satgeneltop as numeric(10,2)), 'null') || '|' || coalesce(satsatan, '') "
+            "|| '|' || (select coalesce(list(stuid || ':' || stadet, ' '), '') from stok where stasid = '60' and sttip = 'satış') "
+            "|| '|' || (select coalesce(list(cast(cktutar as numeric(10,2)), ' '), '') from carikart "
+            "where ckasfid = '60' and ckodtip = 'Alacak') from sbaslik where satid = 60"));
+    }
+
+    TestDb db{TestDb::Content::SchemaOnly};
+    app::Terminal terminal;
+    data::Query header;
+    data::Query lines;
+};
+
+TEST_F(SaleClosingTest, ClosesTheHeaderAndWritesTheMovementsInOneCommit) {
+    sale({{101, 3, 120, "A"}, {102, 2, 40, "P"}});
+    sales::SaleClosing closing(terminal, header, lines);
+    QStringList steps;
+    closing.onStatus = [&](const QString& text) { steps << text; };
+
+    closing.close(QStringLiteral("60"));
+
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("Ürünler Hesaplanıyor"), QStringLiteral("Fatura Bilgileri Yazılıyor"),
+                                  QStringLiteral("Stok İşleniyor")}));
+    // A passive product's line counts in the total but moves no stock.
+    EXPECT_EQ(stored(), QStringLiteral("K|144.00|AYSE|101:-3|144.00"));
+}
+
+// Whichever stage the database refuses, nothing of the closing is kept and
+// the error reaches the caller.
+TEST_F(SaleClosingTest, AFailureAtAnyStageKeepsNothing) {
+    db.exec(QStringLiteral("create exception e_refused 'refused by the test'"));
+    db.exec(QStringLiteral("create table refusal (stage varchar(10))"));
+    db.exec(QStringLiteral("create trigger refuse_header for sbaslik active before update position 5 as begin "
+                           "if (exists(select 1 from refusal where stage = 'header')) then exception e_refused; end"));
+    db.exec(QStringLiteral("create trigger refuse_stok for stok active before insert position 5 as begin "
+                           "if (exists(select 1 from refusal where stage = 'stock')) then exception e_refused; end"));
+    db.exec(QStringLiteral("create trigger refuse_account for carikart active before insert position 5 as begin "
+                           "if (exists(select 1 from refusal where stage = 'account')) then exception e_refused; end"));
+    sale({{101, 3, 120, "A"}});
+    for (const char* stage : {"header", "stock", "account"}) {
+        SCOPED_TRACE(stage);
+        db.exec(QStringLiteral("delete from refusal"));
+        db.exec(QStringLiteral("insert into refusal values (?)"), {QString::fromLatin1(stage)});
+        header.close();
+        header.open();
+        lines.close();
+        lines.open();
+        sales::SaleClosing closing(terminal, header, lines);
+        try {
+            closing.close(QStringLiteral("60"));
+            ADD_FAILURE() << "the closing went through";
+        } catch (const std::exception& e) {
+            EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("refused by the test")), -1) << e.what();
+        }
+        EXPECT_EQ(stored(), QStringLiteral("A|null|||"));
+    }
+    // The cause gone, the same closing goes through.
+    db.exec(QStringLiteral("delete from refusal"));
+    header.open();
+    lines.open();
+    sales::SaleClosing(terminal, header, lines).close(QStringLiteral("60"));
+    EXPECT_EQ(stored(), QStringLiteral("K|108.00|AYSE|101:-3|108.00"));
+}
+
+TEST(LinesTotal, AddsFourPlaceValuesSoTenthsComeToWholes) {
+    TestDb db{TestDb::Content::SchemaOnly};
+    app::Terminal terminal;
+    db.configure(terminal.connection());
+    struct Case {
+        std::vector<double> totals;
+        double expected;
+    } cases[] = {{{}, 0}, {{0.3, 0.3, 0.4}, 1}, {{0.1, 0.2}, 0.3}, {{16.25, 32.5, 0.00005}, 48.7501}};
+    int sale = 0;
+    for (const Case& c : cases) {
+        ++sale;
+        for (double t : c.totals)
+            db.exec(QStringLiteral("insert into sfatdetay (sfatbasid, sfattoplam) values (?, ?)"), {sale, t});
+        data::Query lines(terminal.connection(), QStringLiteral("ib2"));
+        lines.setSql(QStringLiteral("select sfattoplam from sfatdetay where sfatbasid = :B"));
+        lines.param("B").setAsInteger(sale);
+        lines.open();
+        EXPECT_EQ(sales::linesTotal(lines), c.expected) << sale;
+    }
+}
+
+} // namespace
