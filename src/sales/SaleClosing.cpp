@@ -14,11 +14,13 @@ const QString StockDelete =
 // One stock movement per line of an active product, written by the server in
 // one statement whatever the number of lines. sfatmiktar is an integer
 // column, so minus its value is the quantity "read as an integer" with the
-// sign turned; an empty quantity reads as 0, as a null field does.
+// sign turned; an empty quantity reads as 0, as a null field does. The
+// movement's date stays empty, named so that no default of the database can
+// fill it.
 const QString StockInsert = QStringLiteral(
-    "insert into stok (stasfno, stuid, stuad, stasid, stbarkod, sttip, stadet) "
+    "insert into stok (stasfno, stuid, stuad, stasid, stbarkod, sttip, stadet, stistarih) "
     "select cast(:STASFNO as varchar(10)), sfatuid, sfaturunad, cast(:STASID as varchar(10)), "
-    "sfaturunbarkod, cast(:STTIP as varchar(10)), -coalesce(sfatmiktar, 0) "
+    "sfaturunbarkod, cast(:STTIP as varchar(10)), -coalesce(sfatmiktar, 0), null "
     "from sfatdetay where sfatbasid = :SFATBASID and sfatak = :SFATAK");
 
 const QString AccountDelete =

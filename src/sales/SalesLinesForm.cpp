@@ -441,7 +441,10 @@ void TForm8::Button1Click() {
         line("sfatugr1").setAsString(product("ugrup1"));
         line("sfatugr2").setAsString(product("ugrup2"));
         line("sfatalmaliyet").setAsString(product("usonalfiyat"));
-        line("sfattoplam").setAsString(tk::floatToStr(tk::strToFloat(Edit2->text()) * tk::strToFloat(Edit5->text())));
+        // From the price as the line keeps it (the lines query holds it at
+        // two places), so that the stored total is quantity times the stored
+        // price and the header, the account and the slip agree with it.
+        line("sfattoplam").setAsFloat(lineTotal(line("sfatmiktar").asInteger(), line("sfattutar").asFloat()));
     } catch (...) {
         // A quantity or price that does not convert leaves no half-filled
         // line behind for the next "+" to store.

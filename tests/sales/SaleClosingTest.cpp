@@ -63,6 +63,8 @@ protected:
 };
 
 TEST_F(SaleClosingTest, ClosesTheHeaderAndWritesTheMovementsInOneCommit) {
+    // The movement's date is left empty even where the database would fill it.
+    db.exec(QStringLiteral("alter table stok alter column stistarih set default current_date"));
     sale({{101, 3, 120, "A"}, {102, 2, 40, "P"}});
     sales::SaleClosing closing(terminal, header, lines);
     QStringList steps;
@@ -74,6 +76,7 @@ TEST_F(SaleClosingTest, ClosesTheHeaderAndWritesTheMovementsInOneCommit) {
                                   QStringLiteral("Stok İşleniyor")}));
     // A passive product's line counts in the total but moves no stock.
     EXPECT_EQ(stored(), QStringLiteral("K|144.00|AYSE|101:-3|144.00"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from stok where stistarih is not null")), QStringLiteral("0"));
 }
 
 // Whichever stage the database refuses, nothing of the closing is kept and

@@ -341,6 +341,41 @@ TEST_F(SalesLinesTest, ALineGoesThroughScanQuantityPriceAndIsStoredWithTheProduc
               QStringLiteral("P"));
 }
 
+// The line keeps its price at two places (halves to even); its total, the
+// running total and the header's are quantity times that stored price,
+// whatever was typed.
+TEST_F(SalesLinesTest, ALineTotalIsTheQuantityTimesTheStoredPrice) {
+    struct Case {
+        const char* quantity;
+        const char* price;
+        const char* storedLine;  // sfatmiktar|sfattutar|sfattoplam
+        const char* running;     // Label5
+    } cases[] = {
+        {"3", "16,255", "3|16.25|48.75", "48,75"},
+        {"7", "0,125", "7|0.12|0.84", "49,59"},
+        {"2", "12,5", "2|12.50|25.00", "74,59"},
+    };
+    sale(60);
+    onSale(QStringLiteral("60"), [&](TForm8& f) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.price);
+            addLine(f, QStringLiteral("7770001000011"), QString::fromLatin1(c.quantity), QString::fromUtf8(c.price));
+            EXPECT_EQ(one(QStringLiteral("select first 1 sfatmiktar || '|' || cast(sfattutar as numeric(18,4)) || '|' || "
+                                         "cast(sfattoplam as numeric(18,4)) from sfatdetay where sfatbasid = 60 "
+                                         "order by sfatid desc"))
+                          .replace(QStringLiteral("00|"), QStringLiteral("|")),
+                      QString::fromLatin1(c.storedLine) + QStringLiteral("00"));
+            EXPECT_EQ(f.Label5->caption(), QString::fromLatin1(c.running));
+        }
+        testsupport::click(f.Button5);
+    });
+    EXPECT_EQ(count(QStringLiteral("select count(*) from sfatdetay where sfatbasid = 60 and "
+                                   "cast(sfattoplam as numeric(18,4)) <> cast(sfatmiktar * sfattutar as numeric(18,4))")),
+              0);
+    EXPECT_EQ(one(QStringLiteral("select cast(sattoplam as numeric(18,2)) from sbaslik where satid = 60")),
+              QStringLiteral("74,59"));
+}
+
 TEST_F(SalesLinesTest, EmptyQuantityAndPriceAreTakenAsZero) {
     sale(60);
     onSale(QStringLiteral("60"), [&](TForm8& f) {
