@@ -240,6 +240,7 @@ void TForm8::createControls() {
     Edit1->onEnter = [this] { Edit1Enter(); };
     Edit1->onExit = [this] { Edit1Exit(); };
     Edit1->onKeyPress = [this](QChar& key) { Edit1KeyPress(key); };
+    Edit1->setScanBox(true);
     rb1->onClick = [this] { rb1MouseUp(); };
     rb2->onClick = [this] { rb2MouseUp(); };
     DBGrid1->onCellClick = [this] { DBGrid1CellClick(); };
@@ -283,6 +284,8 @@ void TForm8::FormShow() {
     ib2.open();
     Memo2->clear();
     Memo2->setLines(sales::loadSlipSettings(QString::fromLatin1(sales::kFirmSettingsFile)));
+    // The clerk scans first: the scanner types into whatever has the focus.
+    Edit1->setFocus();
 }
 
 void TForm8::FormPaint() {
@@ -608,15 +611,26 @@ void TForm8::Button3Click() {
     Label10->setCaption(QString());
 
     if (tk::askYesNo(ConfirmPrint)) {
-        // The sale is closed and stored; a slip that cannot be printed must
-        // not keep a closed sale open on the screen for more lines.
         try {
             BitBtn1Click();
         } catch (const tk::AppError& e) {
+            // The sale is closed and stored, and the terminal never lets the
+            // user into a closed sale again: this screen is the only place
+            // its slip can still be printed from once the paper, folder or
+            // printer is put right.
             tk::showError(e.message());
+            keepOnlyPrinting();
+            return;
         }
     }
     close();
+}
+
+void TForm8::keepOnlyPrinting() {
+    for (QWidget* w : std::initializer_list<QWidget*>{rb1, rb2, Edit1, Edit2, Edit5, Label8, DBGrid1, DBGrid2, Button1,
+                                                      Button2, Button3, Button4, Button5, Button6, BitBtn2})
+        w->setEnabled(false);
+    BitBtn1->setFocus();
 }
 
 // --- Other screens and the slip ------------------------------------------------------

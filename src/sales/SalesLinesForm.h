@@ -122,6 +122,9 @@ private:
     void paintStatus(const QString& text);
     // Shows the lines again after a closing that failed and was undone.
     void showLinesAfterUndo();
+    // After a closing whose slip could not be printed: the closed sale stays
+    // on the screen read-only, with the print button and leaving the screen.
+    void keepOnlyPrinting();
 
     TForm6& list_;
     // Set while the closing runs: the rollback of a failed closing closes the

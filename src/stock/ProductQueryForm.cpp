@@ -90,6 +90,7 @@ void TForm4::createControls() {
         DBGrid2->addColumn(QString(), c.title, c.width);
 
     Edit1->onKeyPress = [this](QChar& key) { Edit1KeyPress(key); };
+    Edit1->setScanBox(true);
     SpeedButton1->onClick = [this] { SpeedButton1Click(); };
     onShow = [this] { FormShow(); };
     onClose = [this] { FormClose(); };

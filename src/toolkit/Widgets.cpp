@@ -301,6 +301,8 @@ void Edit::keyPressEvent(QKeyEvent* e) {
         });
         if (!finished)   // a handler that failed swallows its key
             key = QChar();
+        if (scanBox_ && typed == QChar(13) && !text().isEmpty())
+            selectAll();
     }
     if (key.isNull()) {
         e->accept();

@@ -129,6 +129,10 @@ public:
     // Sees each typed character (Enter is QChar(13), Backspace QChar(8));
     // setting it to QChar() discards the key.
     std::function<void(QChar& key)> onKeyPress;
+    // A box the scanner types into: what is left in it after its Enter was
+    // handled (a scan that found nothing or failed) is selected, so that the
+    // next scan replaces it instead of being glued to it.
+    void setScanBox(bool on) { scanBox_ = on; }
 
 protected:
     void focusInEvent(QFocusEvent* e) override;
@@ -139,6 +143,7 @@ private:
     int color_ = 16777215;
     bool upper_ = false;
     QChar passwordChar_;
+    bool scanBox_ = false;
 };
 
 // An edit box with an input mask ("!99/99/0000;1;_" style as Qt masks).

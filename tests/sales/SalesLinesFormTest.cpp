@@ -301,6 +301,27 @@ TEST_F(SalesLinesTest, ShortSearchesNoMatchesAndTheRefusedQuestion) {
     EXPECT_EQ(count(QStringLiteral("select count(*) from sfatdetay where sfatbasid = 60")), 0);
 }
 
+// The screen opens ready for the scanner, and a scan that found nothing
+// stays in the box selected, so the next scan replaces it.
+TEST_F(SalesLinesTest, OpensOnTheScanBoxAndAFailedScanIsReplacedByTheNext) {
+    sale(60);
+    onSale(QStringLiteral("60"), [&](TForm8& f) {
+        EXPECT_EQ(QApplication::focusWidget(), f.Edit1);
+        EXPECT_EQ(f.Edit1->color(), Yellow);
+        dialogs.answer(false);
+        QTest::keyClicks(f.Edit1, QStringLiteral("0000000"));
+        testsupport::pressEnter(f.Edit1);
+        EXPECT_EQ(dialogs.questions(), QStringList{NoProduct});
+        EXPECT_EQ(f.Edit1->text(), QStringLiteral("0000000"));
+        EXPECT_EQ(f.Edit1->selectedText(), QStringLiteral("0000000"));
+
+        QTest::keyClicks(f.Edit1, QStringLiteral("7770001000011"));
+        testsupport::pressEnter(f.Edit1);
+        EXPECT_TRUE(f.ib1.active());
+        EXPECT_EQ(f.ib1.fieldByName(QStringLiteral("uid")).asString(), QStringLiteral("101"));
+    });
+}
+
 // ------------------------------------------------------------ adding lines
 
 TEST_F(SalesLinesTest, ALineGoesThroughScanQuantityPriceAndIsStoredWithTheProductsValues) {
@@ -773,19 +794,43 @@ TEST_F(ClosingTest, ASaleWithoutACustomerClosesAndPrints) {
     EXPECT_EQ(movements(60).account, QStringLiteral("-::2025-04-30:24.00:Alacak:Satış:60"));
 }
 
-TEST_F(ClosingTest, ASlipThatCannotBeWrittenStillClosesTheScreenOnTheClosedSale) {
+// A slip that cannot be written after the closing leaves the closed sale on
+// the screen, read-only, so that it can be printed once the cause is put
+// right: the terminal never opens a closed sale again.
+TEST_F(ClosingTest, ASlipThatCannotBeWrittenKeepsTheClosedSaleForPrintingOnly) {
     terminal.setSlipPath(QDir(settings.path()).filePath(QStringLiteral("no such folder/slip.prn")));
     sale(60, 0);
     line(60, 101, 2, 12);
-    bool closed = false;
+    bool stayed = false;
     onSale(QStringLiteral("60"), [&](TForm8& f) {
         closeSale(f, true);
-        closed = !f.isVisible();
+        stayed = f.isVisible();
+        ASSERT_EQ(dialogs.errors().size(), 1);
+        EXPECT_EQ(header(60), QStringLiteral("24.00|0.00|0.00|24.00|0.00|0.00|24.00|K"));
+        for (QWidget* w : std::initializer_list<QWidget*>{f.Edit1, f.Edit2, f.Edit5, f.DBGrid2, f.Button1, f.Button2,
+                                                          f.Button3, f.Button5, f.Button4, f.BitBtn2})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_TRUE(f.BitBtn1->isEnabled());
+
+        // A scan or a key on the dead boxes changes nothing.
+        QTest::keyClicks(f.Edit1, QStringLiteral("7770001000011"));
+        testsupport::pressEnter(f.Edit1);
+        EXPECT_FALSE(f.ib1.active());
+
+        // The folder is made; printing again writes the slip.
+        ASSERT_TRUE(QDir(settings.path()).mkpath(QStringLiteral("no such folder")));
+        dialogs.clear();
+        testsupport::click(f.BitBtn1);
+        EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.texts().join('|').toStdString();
+        EXPECT_TRUE(QFile::exists(QDir(settings.path()).filePath(QStringLiteral("no such folder/slip.prn"))));
+        f.close();
     });
-    EXPECT_TRUE(closed);
-    EXPECT_EQ(dialogs.errors().size(), 1);
-    EXPECT_EQ(header(60), QStringLiteral("24.00|0.00|0.00|24.00|0.00|0.00|24.00|K"));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from sfatdetay where sfatbasid = 60")), 1);
     EXPECT_EQ(movements(60).stock, QStringLiteral("101:-2:ALFA KALEM:7770001000011:60:60:-"));
+    // The list shows the closed sale and does not let the user in.
+    EXPECT_EQ(list->ib1.fieldByName(QStringLiteral("satak")).asString(), QStringLiteral("K"));
+    EXPECT_FALSE(list->Button3->isEnabled());
 }
 
 TEST_F(ClosingTest, PrintsARequestWhenAPrinterIsNamed) {

@@ -175,6 +175,45 @@ TEST_F(EditForm, AMessageBoxOverTheFormIsNotLeavingTheBox) {
     EXPECT_EQ(exits, 0);
 }
 
+// What a scan that found nothing or failed leaves in a scan box is selected,
+// through a message window over the form too, so that the next scan
+// replaces it; a scan that was handled and cleared leaves nothing.
+TEST_F(EditForm, AScanBoxSelectsWhatAFailedScanLeftForTheNextScanToReplace) {
+    testsupport::DialogRecorder boxes;
+    enum class Outcome { NotFound, Fails, Found };
+    for (Outcome outcome : {Outcome::NotFound, Outcome::Fails, Outcome::Found}) {
+        SCOPED_TRACE(static_cast<int>(outcome));
+        QStringList scans;
+        edit->setScanBox(true);
+        edit->onKeyPress = [&](QChar& key) {
+            if (key != QChar(13))
+                return;
+            scans << edit->text();
+            if (outcome == Outcome::Fails)
+                throw tk::AppError(QStringLiteral("Sunucu Bağlantınız YOK.."));
+            if (outcome == Outcome::Found)
+                edit->clear();
+        };
+        activate();
+        edit->clear();
+        type(edit, "8690001");
+        QTest::keyClick(edit, Qt::Key_Return);
+        // The clerk reads a message in a window of its own, then goes on.
+        QWidget box;
+        box.show();
+        QApplication::setActiveWindow(&box);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+        box.close();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+        EXPECT_EQ(edit->selectedText(), outcome == Outcome::Found ? QString() : QStringLiteral("8690001"));
+        type(edit, "8690002");
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(scans, (QStringList{"8690001", "8690002"}));
+    }
+}
+
 TEST_F(EditForm, PasswordCharHidesTheText) {
     edit->setPasswordChar(QLatin1Char('*'));
     type(edit, "gizli");
