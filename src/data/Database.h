@@ -368,6 +368,8 @@ private:
     void closeCursor();
     void releaseStatements();             // before the attachment goes
     int prepareText(const QString& text); // index in impl_->prepared
+    int prepareParsed(const QString& text, const QStringList& names);  // text with ? placeholders
+    int widenLongTexts(int index, const std::vector<QVariant>& values);  // index of the statement to run
     int prepareCurrentText();             // the SQL text, on a started transaction
     std::vector<QVariant> paramValues(const QStringList& names) const;
     std::vector<QVariant> rowParamValues(const QStringList& names, const Row& row) const;
