@@ -30,6 +30,19 @@ bool sameValue(const QVariant& a, const QVariant& b) {
 
 const QVariant kNull;
 
+int storageBytes(const fb::Column& c) {
+    switch (c.type) {
+    case SQL_SHORT:
+        return 2;
+    case SQL_LONG:
+        return 4;
+    case SQL_INT64:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -366,14 +379,15 @@ void Query::buildFields() {
     for (size_t i = 0; same && i < cols.size(); ++i) {
         const Field& f = *fields_[i];
         same = f.name_ == names[i] && f.type_ == cols[i].fieldType && f.size_ == cols[i].chars &&
-               f.scale_ == -cols[i].scale;
+               f.scale_ == -cols[i].scale && f.storageBytes_ == storageBytes(cols[i]);
     }
     if (same)
         return;  // keep the objects screens may hold
     fields_.clear();
     for (size_t i = 0; i < cols.size(); ++i)
         fields_.push_back(std::unique_ptr<Field>(new Field(this, static_cast<int>(i), names[i], cols[i].fieldType,
-                                                           cols[i].chars, cols[i].scale < 0 ? -cols[i].scale : 0)));
+                                                           cols[i].chars, cols[i].scale < 0 ? -cols[i].scale : 0,
+                                                           storageBytes(cols[i]))));
 }
 
 // ---------------------------------------------------------------------------

@@ -94,6 +94,7 @@ TEST_F(LoginTest, SuccessfulLocalLoginShowsTheMenuAndRemembersTheLogin) {
     auto form = openForm();
     EXPECT_EQ(form->Edit1->text(), QStringLiteral("ADMIN"));
     EXPECT_EQ(form->Edit4->text(), QStringLiteral("old"));
+    EXPECT_EQ(form->Edit4->displayText(), QStringLiteral("***")) << "the password box echoes *";
 
     form->Edit1->clear();
     testsupport::typeText(form->Edit1, "AYSE");

@@ -511,6 +511,59 @@ TEST_P(QueryEdit, ReadOnlyQueriesRefuseEditing) {
     EXPECT_EQ(q.state(), QueryState::Browse);
 }
 
+// A number the column cannot hold, or a text of blanks, is refused when it
+// is written, with the conversion text, and the field keeps its value:
+// nothing is left pending for the server to refuse at apply.
+TEST_P(QueryEdit, NumbersOutsideTheColumnAndBlanksAreConversionErrors) {
+    seedProducts();
+    Query q(conn);
+    q.setSql(QStringLiteral("select uid, ukdvmatrah, usonsatfiy, ustkgtar, cast(uid as smallint) as small, "
+                            "cast(usonsatfiy as numeric(9,2)) as money from urunler where uid = 1"));
+    q.open();
+    q.edit();
+    struct Case {
+        const char* field;
+        QString text;
+        const char* kind;  // empty: accepted
+    } cases[] = {
+        {"ukdvmatrah", QStringLiteral("3000000000"), "integer"},
+        {"ukdvmatrah", QStringLiteral("-2147483649"), "integer"},
+        {"ukdvmatrah", QStringLiteral("2147483647"), ""},
+        {"ukdvmatrah", QStringLiteral("-2147483648"), ""},
+        {"small", QStringLiteral("32768"), "integer"},
+        {"small", QStringLiteral("-32768"), ""},
+        {"money", QStringLiteral("21474836,48"), "float"},
+        {"money", QStringLiteral("21474836,47"), ""},
+        {"ukdvmatrah", QStringLiteral("   "), "integer"},
+        {"usonsatfiy", QStringLiteral("  "), "float"},
+        {"ustkgtar", QStringLiteral(" "), "date"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " \"" + c.text.toStdString() + "\"");
+        data::Field& f = q.fieldByName(QString::fromLatin1(c.field));
+        const QVariant before = f.value();
+        if (!*c.kind) {
+            EXPECT_NO_THROW(f.setAsString(c.text));
+            EXPECT_EQ(f.asString(), c.text);
+            continue;
+        }
+        try {
+            f.setAsString(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const tk::ConversionError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("\"%1\" is not a valid %2").arg(c.text, QLatin1String(c.kind)));
+        }
+        EXPECT_EQ(f.value(), before);
+    }
+    auto& kdv = q.fieldByName(QStringLiteral("ukdvmatrah"));
+    kdv.setAsInteger(18);
+    EXPECT_THROW(kdv.setAsInteger(3000000000LL), tk::ConversionError);
+    EXPECT_THROW(kdv.setAsFloat(3e9), tk::ConversionError);
+    EXPECT_EQ(kdv.asInteger(), 18);
+    q.cancel();
+    EXPECT_FALSE(q.updatesPending());
+}
+
 // Writing text into numbers and dates: the device's regional settings
 // (Turkish in the tests), the classic error texts, the value kept.
 TEST_P(QueryEdit, ConversionErrorsKeepTheValue) {
