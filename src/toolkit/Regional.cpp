@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -319,6 +320,28 @@ double strToFloat(const QString& text) {
     double v = 0;
     if (!parseFloat(text, v))
         conversionError("\"%1\" is not a valid floating point value", text);
+    return v;
+}
+
+bool tryStrToAmount(const QString& text, double& out) {
+    const QChar point = QLatin1Char('.'), comma = QLatin1Char(',');
+    const QString s = text.trimmed();
+    const qsizetype at = std::max(s.indexOf(point), s.indexOf(comma));
+    if (s.count(point) + s.count(comma) > 1)
+        return false;
+    if (at >= 0 && s[at] == regional().thousandSeparator && s.size() - at - 1 == 3 &&
+        allDigits(QStringView(s).mid(at + 1)))
+        return false;
+    QString normal = s;
+    if (at >= 0)
+        normal[at] = regional().decimalSeparator;
+    return parseFloat(normal, out);
+}
+
+double strToAmount(const QString& text) {
+    double v = 0;
+    if (!tryStrToAmount(text, v))
+        conversionError("\"%1\" is not a valid float", text);
     return v;
 }
 

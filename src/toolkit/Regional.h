@@ -53,6 +53,15 @@ qint64 strToInt(const QString& text);
 double strToFloat(const QString& text);
 bool tryStrToFloat(const QString& text, double& out);
 bool tryStrToInt(const QString& text, qint64& out);
+// An amount as a clerk types it on a keypad that may have only ".": one
+// decimal separator, "," or ".", whatever the device's is. A text whose one
+// separator is the device's thousands separator followed by exactly three
+// digits ("1.500" under Turkish settings) could mean a thousand and five
+// hundred, and a text with more than one separator is no amount: both are
+// refused, "\"%s\" is not a valid float", rather than read as something
+// else.
+bool tryStrToAmount(const QString& text, double& out);
+double strToAmount(const QString& text);
 // Short date format; "\"%s\" is not a valid date".
 QDate strToDate(const QString& text);
 QString dateToStr(const QDate& date);

@@ -152,6 +152,50 @@ TEST(StrToFloat, AcceptsTheDeviceSeparatorOnly) {
     }
 }
 
+// Typed amounts take "," or "." as their one decimal separator, and refuse
+// what could be a thousands group, under the settings of either kind.
+TEST(StrToAmount, EitherSeparatorButNeverAThousandsGroup) {
+    struct Case {
+        const char* text;
+        double value;  // NAN: refused
+    };
+    const Case turkish[] = {
+        {"12,5", 12.5}, {"12.5", 12.5}, {" 1,500 ", 1.5}, {"1.5000", 1.5}, {"1.50", 1.5}, {"1500", 1500},
+        {",5", 0.5},    {"1.500", NAN}, {".500", NAN},    {"1.500,5", NAN}, {"1,2,3", NAN}, {"1..5", NAN},
+        {"", NAN},      {"  ", NAN},    {"1,5x", NAN},
+    };
+    tk::RegionalSettings english;
+    english.decimalSeparator = QLatin1Char('.');
+    english.thousandSeparator = QLatin1Char(',');
+    const Case englishCases[] = {
+        {"12,5", 12.5}, {"12.5", 12.5}, {"1.500", 1.5}, {"1,500", NAN}, {"1,500.5", NAN},
+    };
+    const tk::RegionalSettings saved = tk::regional();
+    auto check = [](const Case& c) {
+        SCOPED_TRACE(c.text);
+        double out = 7;
+        const QString text = QString::fromUtf8(c.text);
+        if (std::isnan(c.value)) {
+            EXPECT_FALSE(tk::tryStrToAmount(text, out));
+            try {
+                tk::strToAmount(text);
+                ADD_FAILURE() << "no error";
+            } catch (const tk::ConversionError& e) {
+                EXPECT_EQ(e.message(), QString("\"%1\" is not a valid float").arg(text));
+            }
+        } else {
+            EXPECT_TRUE(tk::tryStrToAmount(text, out));
+            EXPECT_EQ(out, c.value);
+        }
+    };
+    for (const Case& c : turkish)
+        check(c);
+    tk::setRegional(english);
+    for (const Case& c : englishCases)
+        check(c);
+    tk::setRegional(saved);
+}
+
 TEST(StrToInt, DigitsWithSignAndBlanks) {
     struct Case {
         const char* text;
