@@ -692,7 +692,7 @@ void TForm8::writeAccountMovement() {
     ck.insert();
     ck.fieldByName(QStringLiteral("chmfid")).setAsString(h("satfirmaid"));
     ck.fieldByName(QStringLiteral("ckmfad")).setAsString(h("satfirmaadi"));
-    ck.fieldByName(QStringLiteral("cktarih")).setAsString(h("satvadetarihi"));
+    ck.fieldByName(QStringLiteral("cktarih")).setAsDate(header.fieldByName(QStringLiteral("satvadetarihi")).asDate());
     ck.fieldByName(QStringLiteral("cktutar")).setAsFloat(header.fieldByName(QStringLiteral("satgeneltop")).asFloat());
     ck.fieldByName(QStringLiteral("ckodtip")).setAsString(QStringLiteral("Alacak"));
     ck.fieldByName(QStringLiteral("cktip")).setAsString(QStringLiteral("Satış"));

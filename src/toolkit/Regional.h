@@ -6,6 +6,7 @@
 
 #include <QChar>
 #include <QDate>
+#include <QLocale>
 #include <QString>
 
 namespace tk {
@@ -17,6 +18,12 @@ struct RegionalSettings {
     QString longTimeFormat = QStringLiteral("HH:mm:ss");    // Qt time pattern
 
     static RegionalSettings turkish();
+    // From a locale. The short date keeps the locale's order of day and
+    // month and its separator, but always as two digits each and a
+    // four-digit year at the end: dates turned into text and back must come
+    // back the same (a two-digit year or a month name would not), and the
+    // payment date box's mask takes that shape.
+    static RegionalSettings fromLocale(const QLocale& locale);
     // From the system locale (LC_NUMERIC / LC_TIME through QLocale::system()).
     static RegionalSettings fromSystem();
 };

@@ -234,4 +234,33 @@ TEST(Dates, ShortFormatBothWays) {
     }
 }
 
+// Dates turned into text with a locale's settings and read back come back
+// the same, whatever the locale (a month name or a two-digit year would
+// not), and fit the payment date box's mask of two, two and four digits.
+TEST(Dates, RoundTripUnderEveryLocale) {
+    struct Case {
+        const char* name;
+        QLocale locale;
+        const char* shortDate;  // how 4 March 2026 is written
+    } cases[] = {
+        {"C.UTF-8", QLocale::c(), "04.03.2026"},
+        {"en_US", QLocale(QStringLiteral("en_US")), "03/04/2026"},
+        {"de_DE", QLocale(QStringLiteral("de_DE")), "04.03.2026"},
+        {"tr_TR", QLocale(QStringLiteral("tr_TR")), "04.03.2026"},
+        {"sv_SE", QLocale(QStringLiteral("sv_SE")), "04-03-2026"},
+    };
+    const tk::RegionalSettings saved = tk::regional();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tk::setRegional(tk::RegionalSettings::fromLocale(c.locale));
+        EXPECT_EQ(tk::dateToStr(QDate(2026, 3, 4)), QString::fromLatin1(c.shortDate));
+        for (const QDate& d : {QDate(2026, 3, 4), QDate(1999, 12, 31), QDate(2000, 1, 1), QDate(2150, 11, 30)}) {
+            const QString text = tk::dateToStr(d);
+            EXPECT_EQ(text.size(), 10) << text.toStdString();
+            EXPECT_EQ(tk::strToDate(text), d) << text.toStdString();
+        }
+    }
+    tk::setRegional(saved);
+}
+
 } // namespace
