@@ -65,21 +65,6 @@ QString dateMask() {
     return QStringLiteral("99") + separator + QStringLiteral("99") + separator + QStringLiteral("9999;_");
 }
 
-// The terminal's keypad has only "." while Turkish settings write amounts
-// with ",": the amount box takes either and reads it with the device's
-// separator, so that 12,5 and 12.5 are both twelve and a half.
-double amountFromText(const QString& typed) {
-    const QChar separator = tk::regional().decimalSeparator;
-    QString text = typed;
-    for (QChar& c : text)
-        if (c == QLatin1Char('.') || c == QLatin1Char(','))
-            c = separator;
-    double value = 0;
-    if (!tk::tryStrToFloat(text, value))
-        throw tk::ConversionError(QStringLiteral("\"%1\" is not a valid float").arg(typed));
-    return value;
-}
-
 } // namespace
 
 TForm9::TForm9(app::Terminal& terminal, QWidget* owner)
@@ -373,7 +358,7 @@ void TForm9::Button7Click() {
         ib2.fieldByName(QStringLiteral("ckmfad")).setAsString(ib1.fieldByName(QStringLiteral("cfirmaadi")).asString());
         ib2.fieldByName(QStringLiteral("cktarih")).setAsDate(tk::strToDate(medit1->text()));
         if (!Edit2->text().trimmed().isEmpty())
-            ib2.fieldByName(QStringLiteral("cktutar")).setAsFloat(amountFromText(Edit2->text()));
+            ib2.fieldByName(QStringLiteral("cktutar")).setAsFloat(tk::strToAmount(Edit2->text()));
         ib2.fieldByName(QStringLiteral("ckodtip")).setAsString(cb1->text());
         ib2.fieldByName(QStringLiteral("cktip")).setAsString(cb2->text());
         ib2.fieldByName(QStringLiteral("cktipdetay")).setAsString(Edit3->text());

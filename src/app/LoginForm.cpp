@@ -162,6 +162,21 @@ void TForm1::Button6Click() {
         return;
     }
 
+    // Whatever the attempt comes to, a database error included, it leaves
+    // no transaction open and the connection closed.
+    try {
+        checkUser();
+    } catch (...) {
+        try {
+            endAttempt();
+        } catch (...) {
+        }
+        throw;
+    }
+    endAttempt();
+}
+
+void TForm1::checkUser() {
     if (Edit1->text().isEmpty())
         return;
 
@@ -176,9 +191,7 @@ void TForm1::Button6Click() {
     } else if (ib1.fieldByName(QStringLiteral("KULSIFRE")).asString() != Edit4->text()) {
         tk::showMessage(QStringLiteral("Yanlış Şifre.."));
     } else {
-        ib1.close();
-        ibt1.commit();
-        ibc1.disconnect();
+        endAttempt();
 
         ListBox1->clear();
         ListBox1->setItems({Edit5->text(), Edit1->text(), Edit4->text(), Edit3->text(), Edit2->text()});
@@ -187,7 +200,9 @@ void TForm1::Button6Click() {
         terminal.setSlipPath(Edit2->text());
         showMenu();
     }
+}
 
+void TForm1::endAttempt() {
     ib1.close();
     ibt1.commit();
     ibc1.disconnect();

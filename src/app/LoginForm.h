@@ -68,5 +68,9 @@ private:
     // value boxes, line by line; stops with an error for a missing or short
     // file after putting in what it could read.
     void loadSettings(const QString& bareName);
+    // The lookup of the typed user and the check of the password (the menu
+    // shows when they pass), and the end of every attempt that connected.
+    void checkUser();
+    void endAttempt();
     void showMenu();
 };

@@ -78,7 +78,8 @@ public:
 
     // Writing needs the query in editing or inserting state. A text written
     // into a numeric or date column converts with the device's regional
-    // settings; an empty text makes it null; a text that does not convert
+    // settings; an empty text makes it null (blanks are no empty text); a
+    // text that does not convert, or a number the column cannot hold,
     // raises tk::ConversionError ("\"%s\" is not a valid integer" / "... float")
     // and the field keeps its value.
     void setAsString(const QString& text);
@@ -88,14 +89,20 @@ public:
 
 private:
     friend class Query;
-    Field(Query* q, int index, QString name, FieldType type, int size, int scale)
-        : query_(q), index_(index), name_(std::move(name)), type_(type), size_(size), scale_(scale) {}
+    Field(Query* q, int index, QString name, FieldType type, int size, int scale, int storageBytes)
+        : query_(q), index_(index), name_(std::move(name)), type_(type), size_(size), scale_(scale),
+          storageBytes_(storageBytes) {}
+    // Whether a whole number, or a value of the column's decimals, fits the
+    // column's storage (a numeric column keeps value times 10^scale).
+    bool fitsStorage(qint64 v) const;
+    bool fitsStorage(double v) const;
     Query* query_;
     int index_;
     QString name_;
     FieldType type_;
     int size_;
     int scale_;
+    int storageBytes_;  // 2, 4 or 8 for an exact numeric column; 0 otherwise
 };
 
 // A bound value of a select or statement, written in the SQL text as :NAME.
@@ -372,6 +379,8 @@ private:
     void closeCursor();
     void releaseStatements();             // before the attachment goes
     int prepareText(const QString& text); // index in impl_->prepared
+    int prepareParsed(const QString& text, const QStringList& names);  // text with ? placeholders
+    int widenLongTexts(int index, const std::vector<QVariant>& values);  // index of the statement to run
     int prepareCurrentText();             // the SQL text, on a started transaction
     std::vector<QVariant> paramValues(const QStringList& names) const;
     std::vector<QVariant> rowParamValues(const QStringList& names, const Row& row) const;

@@ -397,6 +397,24 @@ static QVariant toNumber(const QVariant& v, bool integer) {
     throw tk::ConversionError(QStringLiteral("\"%1\" is not a valid float").arg(v.toString()));
 }
 
+// The longest char or varchar, in bytes.
+constexpr qsizetype kMaxTextBytes = 32765;
+
+static QByteArray textBytesOf(unsigned charSet, const QVariant& v) {
+    if ((charSet & 0xFF) == 1 && v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray();
+    return valueToText(v).toUtf8();
+}
+
+int textChars(const Column& c, const QVariant& v) {
+    if ((c.type != SQL_TEXT && c.type != SQL_VARYING) || isNullValue(v))
+        return -1;
+    const QByteArray bytes = textBytesOf(c.charSet, v);
+    if (bytesPerChar(c.charSet) == 1)
+        return static_cast<int>(bytes.size());
+    return static_cast<int>(QString::fromUtf8(bytes).toUcs4().size());
+}
+
 // ---------------------------------------------------------------------------
 // Binding
 
@@ -480,9 +498,14 @@ InputMessage bindInput(IMessageMetadata* described, const std::vector<QVariant>&
             p.subType = 0;
             p.scale = 0;
             if (!null) {
-                p.bytes = (c.charSet & 0xFF) == 1 && v.typeId() == QMetaType::QByteArray ? v.toByteArray()
-                                                                                        : valueToText(v).toUtf8();
+                p.bytes = textBytesOf(c.charSet, v);
                 p.value = QVariant(true);
+                // A varchar's length travels in 16 bits and the server takes
+                // no text longer than this.
+                if (p.bytes.size() > kMaxTextBytes)
+                    throw DatabaseError(QStringLiteral("A text of %1 bytes is longer than the database takes (%2)")
+                                            .arg(p.bytes.size())
+                                            .arg(kMaxTextBytes));
             }
             p.length = std::max<unsigned>({c.length, static_cast<unsigned>(p.bytes.size()), 1u});
             break;

@@ -127,6 +127,11 @@ QDateTime textToDateTime(const QString& text);
 QString valueToText(const QVariant& v);
 bool isNullValue(const QVariant& v);
 
+// Characters of `v` as a text parameter of column `c`, counted as the
+// server counts them in the column's character set; -1 when it is null or
+// `c` is no text.
+int textChars(const Column& c, const QVariant& v);
+
 // Frees a prepared statement on the server and forgets it; a statement whose
 // attachment is already gone is only released.
 void freeStatement(Firebird::IStatement*& st);

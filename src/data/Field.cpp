@@ -33,7 +33,30 @@ bool parseAnyFloat(const QString& text, double& out) {
     return ok;
 }
 
+[[noreturn]] void notAnInteger(const QString& text) {
+    throw tk::ConversionError(QStringLiteral("\"%1\" is not a valid integer").arg(text));
+}
+
+[[noreturn]] void notAFloat(const QString& text) {
+    throw tk::ConversionError(QStringLiteral("\"%1\" is not a valid float").arg(text));
+}
+
 } // namespace
+
+bool Field::fitsStorage(qint64 v) const {
+    if (storageBytes_ == 0 || storageBytes_ >= 8)
+        return true;
+    const qint64 limit = qint64(1) << (storageBytes_ * 8 - 1);
+    return v >= -limit && v < limit;
+}
+
+bool Field::fitsStorage(double v) const {
+    if (storageBytes_ == 0)
+        return true;
+    const double units = std::nearbyint(v * std::pow(10.0, scale_));
+    const double limit = std::ldexp(1.0, storageBytes_ * 8 - 1);
+    return std::isfinite(units) && units >= -limit && units < limit;
+}
 
 bool Field::isNull() const { return fb::isNullValue(query_->currentValue(index_)); }
 
@@ -134,7 +157,8 @@ void Field::setAsString(const QString& text) {
         query_->setFieldValue(index_, QVariant());  // raises the state error
         return;
     }
-    const bool empty = text.trimmed().isEmpty();
+    // Blanks are text like any other: only an empty text makes a null.
+    const bool empty = text.isEmpty();
     switch (type_) {
     case FieldType::Text:
     case FieldType::Blob: {
@@ -144,15 +168,26 @@ void Field::setAsString(const QString& text) {
         query_->setFieldValue(index_, QVariant(t));
         return;
     }
-    case FieldType::Integer:
-        query_->setFieldValue(index_, empty ? QVariant() : QVariant::fromValue<qint64>(fb::textToInteger(text)));
+    case FieldType::Integer: {
+        if (empty) {
+            query_->setFieldValue(index_, QVariant());
+            return;
+        }
+        const qint64 v = fb::textToInteger(text);
+        if (!fitsStorage(v))
+            notAnInteger(text);
+        query_->setFieldValue(index_, QVariant::fromValue(v));
         return;
+    }
     case FieldType::Float: {
         if (empty) {
             query_->setFieldValue(index_, QVariant());
             return;
         }
-        setAsFloat(fb::textToFloat(text));
+        const double v = fb::textToFloat(text);
+        if (!fitsStorage(v))
+            notAFloat(text);
+        setAsFloat(v);
         return;
     }
     case FieldType::Date:
@@ -186,6 +221,8 @@ void Field::setAsString(const QString& text) {
 void Field::setAsInteger(qint64 v) {
     switch (type_) {
     case FieldType::Integer:
+        if (!fitsStorage(v))
+            notAnInteger(QString::number(v));
         query_->setFieldValue(index_, QVariant::fromValue(v));
         return;
     case FieldType::Float:
@@ -206,9 +243,13 @@ void Field::setAsInteger(qint64 v) {
 void Field::setAsFloat(double v) {
     switch (type_) {
     case FieldType::Integer:
+        if (!fitsStorage(v))
+            notAnInteger(tk::floatToStr(v));
         query_->setFieldValue(index_, QVariant::fromValue(roundToInteger(v)));
         return;
     case FieldType::Float:
+        if (!fitsStorage(v))
+            notAFloat(tk::floatToStr(v));
         // A scaled numeric column keeps only its decimals.
         query_->setFieldValue(index_, QVariant(scale_ > 0 ? tk::roundTo(v, scale_) : v));
         return;

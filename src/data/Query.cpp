@@ -30,6 +30,19 @@ bool sameValue(const QVariant& a, const QVariant& b) {
 
 const QVariant kNull;
 
+int storageBytes(const fb::Column& c) {
+    switch (c.type) {
+    case SQL_SHORT:
+        return 2;
+    case SQL_LONG:
+        return 4;
+    case SQL_INT64:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -160,12 +173,16 @@ std::vector<QVariant> Query::rowParamValues(const QStringList& names, const Row&
 // Prepared statements
 
 int Query::prepareText(const QString& text) {
+    const sql::Parsed parsed = sql::parseParams(text);
+    return prepareParsed(parsed.text, parsed.names);
+}
+
+int Query::prepareParsed(const QString& text, const QStringList& names) {
     Impl& d = *impl_;
     Connection::Impl& cd = *conn_.impl_;
-    const sql::Parsed parsed = sql::parseParams(text);
     for (size_t i = 0; i < d.prepared.size(); ++i) {
         Impl::Prepared& p = d.prepared[i];
-        if (p.statement && p.generation == cd.generation && p.text == parsed.text) {
+        if (p.statement && p.generation == cd.generation && p.text == text) {
             p.lastUse = ++d.useCounter;
             return static_cast<int>(i);
         }
@@ -193,10 +210,10 @@ int Query::prepareText(const QString& text) {
         }
     }
     cd.ensureTransaction();
-    IStatement* st = cd.prepare(parsed.text);
+    IStatement* st = cd.prepare(text);
     Impl::Prepared p;
-    p.text = parsed.text;
-    p.names = parsed.names;
+    p.text = text;
+    p.names = names;
     p.statement = st;
     p.generation = cd.generation;
     p.lastUse = ++d.useCounter;
@@ -234,17 +251,50 @@ int Query::prepareCurrentText() {
     return prepareText(text);
 }
 
+// A select compares a bound text in the type the server described for it,
+// which for `col = ?` or `col like ?` is the column's own: a longer text
+// fails with "string right truncation" before anything is compared, where it
+// should simply find what it matches (for an equality, nothing; for a like
+// pattern, perhaps rows). Such a text goes as a text blob, which has no
+// length to exceed and which the server compares with a column whole (an
+// index is of no use for it anyway), in a statement of its own, only when
+// the text is that long. Writing statements keep the column's type, so that
+// a value too long to be stored still fails.
+int Query::widenLongTexts(int index, const std::vector<QVariant>& values) {
+    const Impl::Prepared& p = impl_->prepared[static_cast<size_t>(index)];
+    if (p.type != isc_info_sql_stmt_select && p.type != isc_info_sql_stmt_select_for_upd)
+        return index;
+    QStringList casts;
+    bool widened = false;
+    for (size_t i = 0; i < p.inputs.size() && i < values.size(); ++i) {
+        const fb::Column& c = p.inputs[i];
+        if (fb::textChars(c, values[i]) <= c.chars || (c.charSet & 0xFF) == 1) {
+            casts << QString();
+            continue;
+        }
+        casts << QStringLiteral("cast(? as blob sub_type text character set %1)").arg(conn_.impl_->settings.charSet);
+        widened = true;
+    }
+    if (!widened)
+        return index;
+    const QString text = sql::replacePlaceholders(p.text, casts);
+    const QStringList names = p.names;
+    return prepareParsed(text, names);
+}
+
 void Query::runCursor() {
     Impl& d = *impl_;
     Connection::Impl& cd = *conn_.impl_;
-    const int index = prepareCurrentText();
+    int index = prepareCurrentText();
+    const std::vector<QVariant> values = paramValues(d.prepared[static_cast<size_t>(index)].names);
+    index = widenLongTexts(index, values);
     Impl::Prepared& p = d.prepared[static_cast<size_t>(index)];
     if (p.outputs.empty())
         throw DatabaseError(QStringLiteral("Cannot open a non-select statement"));
     fb::Status s;
     fb::Ref<IMessageMetadata> inMeta(p.statement->getInputMetadata(s.get()));
     s.check();
-    fb::InputMessage in = fb::bindInput(inMeta.get(), paramValues(p.names), cd.blobContext());
+    fb::InputMessage in = fb::bindInput(inMeta.get(), values, cd.blobContext());
     fb::Ref<IMessageMetadata> outMeta(p.statement->getOutputMetadata(s.get()));
     s.check();
     const unsigned length = outMeta->getMessageLength(s.get());
@@ -329,14 +379,15 @@ void Query::buildFields() {
     for (size_t i = 0; same && i < cols.size(); ++i) {
         const Field& f = *fields_[i];
         same = f.name_ == names[i] && f.type_ == cols[i].fieldType && f.size_ == cols[i].chars &&
-               f.scale_ == -cols[i].scale;
+               f.scale_ == -cols[i].scale && f.storageBytes_ == storageBytes(cols[i]);
     }
     if (same)
         return;  // keep the objects screens may hold
     fields_.clear();
     for (size_t i = 0; i < cols.size(); ++i)
         fields_.push_back(std::unique_ptr<Field>(new Field(this, static_cast<int>(i), names[i], cols[i].fieldType,
-                                                           cols[i].chars, cols[i].scale < 0 ? -cols[i].scale : 0)));
+                                                           cols[i].chars, cols[i].scale < 0 ? -cols[i].scale : 0,
+                                                           storageBytes(cols[i]))));
 }
 
 // ---------------------------------------------------------------------------

@@ -113,6 +113,25 @@ Parsed parseParams(const QString& s) {
     return out;
 }
 
+QString replacePlaceholders(const QString& s, const QStringList& replacements) {
+    QString out;
+    out.reserve(s.size());
+    qsizetype placeholder = 0;
+    walk(
+        s,
+        [&](qsizetype& i) {
+            if (s[i] == QLatin1Char('?')) {
+                const QString with = replacements.value(placeholder++);
+                out += with.isEmpty() ? QStringLiteral("?") : with;
+            } else {
+                out += s[i];
+            }
+            ++i;
+        },
+        [&](qsizetype i, QChar) { out += s[i]; });
+    return out;
+}
+
 QStringList paramNames(const QString& text) {
     QStringList out;
     for (const QString& name : parseParams(text).names)

@@ -18,6 +18,12 @@ struct Parsed {
 // literals ('it''s', q'{..}'), quoted names ("a b") and comments (-- and /* */).
 Parsed parseParams(const QString& text);
 
+// A parsed text (placeholders written as ?) with the placeholder at position
+// i (0-based, in order of appearance) replaced by replacements[i] when that
+// is not empty; "?" inside literals, quoted names and comments is no
+// placeholder and stays.
+QString replacePlaceholders(const QString& parsedText, const QStringList& replacements);
+
 // The distinct names of parseParams(text).names, in order of first appearance.
 QStringList paramNames(const QString& text);
 

@@ -72,14 +72,16 @@ void TForm10::FormShow() {
     q1.close();
     q1.clearSql();
     // The lines of a sale carry its invoice number in a numeric column while
-    // the header keeps it as text; they are compared as text so that a
-    // header numbered by the desktop program in letters cannot break the
-    // whole select.
+    // the header keeps it as text, which the desktop program may write as
+    // "057" or " 57", or with letters. They are compared as numbers where the
+    // header's number is all digits, and a header with letters matches no
+    // line instead of breaking the whole select.
     q1.setSql(QStringLiteral(
         "select sbaslik.satfatno, sbaslik.satfirmaid, sfatdetay.sfatbasid, sfatdetay.sfatuid, "
         "sfatdetay.sfatmiktar, cast(sfatdetay.sfattutar as numeric(10,2)) as sfattutar, "
         "cast(sfatdetay.sfattoplam as numeric(10,2)) as sfattoplam, sfatdetay.sfattar "
-        "from sbaslik join sfatdetay on sbaslik.satfatno = cast(sfatdetay.sfatbasid as varchar(20)) "
+        "from sbaslik join sfatdetay on sfatdetay.sfatbasid = "
+        "case when trim(sbaslik.satfatno) similar to '[0-9]{1,18}' then cast(trim(sbaslik.satfatno) as bigint) end "
         "where sfatdetay.sfatuid = :SFATUID and sbaslik.satfirmaid = :SATFIRMAID"));
     q1.paramByName(QStringLiteral("SFATUID")).setAsString(Label6->caption());
     q1.paramByName(QStringLiteral("SATFIRMAID")).setAsString(Label2->caption());

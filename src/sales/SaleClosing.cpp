@@ -155,7 +155,7 @@ void SaleClosing::writeAccountMovement() {
     ck.insert();
     ck.field("chmfid").setAsString(h("satfirmaid"));
     ck.field("ckmfad").setAsString(h("satfirmaadi"));
-    ck.field("cktarih").setAsString(h("satvadetarihi"));
+    ck.field("cktarih").setAsDate(header_.field("satvadetarihi").asDate());
     ck.field("cktutar").setAsFloat(header_.field("satgeneltop").asFloat());
     ck.field("ckodtip").setAsString(Receivable);
     ck.field("cktip").setAsString(Sale);

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -180,6 +181,28 @@ bool parseFloat(const QString& text, double& out) {
     return true;
 }
 
+// "dd", "MM" and "yyyy" in the order of day and month of a Qt date pattern,
+// the year last, with the pattern's first separator that is neither a
+// letter nor a blank ("d MMM yyyy" becomes "dd.MM.yyyy", "M/d/yy"
+// "MM/dd/yyyy", "yyyy-MM-dd" "dd-MM-yyyy").
+QString numericDateFormat(const QString& pattern) {
+    QChar separator = QLatin1Char('.');
+    for (const QChar c : pattern)
+        if (!c.isLetter() && !c.isSpace() && c != QLatin1Char('\'')) {
+            separator = c;
+            break;
+        }
+    const qsizetype day = pattern.indexOf(QLatin1Char('d'));
+    const qsizetype month = pattern.indexOf(QLatin1Char('M'));
+    const qsizetype year = pattern.indexOf(QLatin1Char('y'));
+    // Month before day only where the locale writes it so with the year
+    // last; a year-first locale reads day and month as most do.
+    const bool monthFirst = month >= 0 && day >= 0 && month < day && !(year >= 0 && year < month);
+    const QString first = monthFirst ? QStringLiteral("MM") : QStringLiteral("dd");
+    const QString second = monthFirst ? QStringLiteral("dd") : QStringLiteral("MM");
+    return first + separator + second + separator + QStringLiteral("yyyy");
+}
+
 [[noreturn]] void conversionError(const char* pattern, const QString& text) {
     throw ConversionError(QString::fromLatin1(pattern).arg(text));
 }
@@ -188,14 +211,15 @@ bool parseFloat(const QString& text, double& out) {
 
 RegionalSettings RegionalSettings::turkish() { return RegionalSettings{}; }
 
-RegionalSettings RegionalSettings::fromSystem() {
-    const QLocale locale = QLocale::system();
+RegionalSettings RegionalSettings::fromSystem() { return fromLocale(QLocale::system()); }
+
+RegionalSettings RegionalSettings::fromLocale(const QLocale& locale) {
     RegionalSettings s;
     if (const QString p = locale.decimalPoint(); p.size() == 1)
         s.decimalSeparator = p[0];
     if (const QString g = locale.groupSeparator(); g.size() == 1)
         s.thousandSeparator = g[0];
-    s.shortDateFormat = locale.dateFormat(QLocale::ShortFormat);
+    s.shortDateFormat = numericDateFormat(locale.dateFormat(QLocale::ShortFormat));
     // Qt's long format ends in the time zone, which the device's clock format
     // never shows.
     s.longTimeFormat = locale.timeFormat(QLocale::LongFormat)
@@ -319,6 +343,28 @@ double strToFloat(const QString& text) {
     double v = 0;
     if (!parseFloat(text, v))
         conversionError("\"%1\" is not a valid floating point value", text);
+    return v;
+}
+
+bool tryStrToAmount(const QString& text, double& out) {
+    const QChar point = QLatin1Char('.'), comma = QLatin1Char(',');
+    const QString s = text.trimmed();
+    const qsizetype at = std::max(s.indexOf(point), s.indexOf(comma));
+    if (s.count(point) + s.count(comma) > 1)
+        return false;
+    if (at >= 0 && s[at] == regional().thousandSeparator && s.size() - at - 1 == 3 &&
+        allDigits(QStringView(s).mid(at + 1)))
+        return false;
+    QString normal = s;
+    if (at >= 0)
+        normal[at] = regional().decimalSeparator;
+    return parseFloat(normal, out);
+}
+
+double strToAmount(const QString& text) {
+    double v = 0;
+    if (!tryStrToAmount(text, v))
+        conversionError("\"%1\" is not a valid float", text);
     return v;
 }
 

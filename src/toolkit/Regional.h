@@ -6,6 +6,7 @@
 
 #include <QChar>
 #include <QDate>
+#include <QLocale>
 #include <QString>
 
 namespace tk {
@@ -17,6 +18,12 @@ struct RegionalSettings {
     QString longTimeFormat = QStringLiteral("HH:mm:ss");    // Qt time pattern
 
     static RegionalSettings turkish();
+    // From a locale. The short date keeps the locale's order of day and
+    // month and its separator, but always as two digits each and a
+    // four-digit year at the end: dates turned into text and back must come
+    // back the same (a two-digit year or a month name would not), and the
+    // payment date box's mask takes that shape.
+    static RegionalSettings fromLocale(const QLocale& locale);
     // From the system locale (LC_NUMERIC / LC_TIME through QLocale::system()).
     static RegionalSettings fromSystem();
 };
@@ -53,6 +60,15 @@ qint64 strToInt(const QString& text);
 double strToFloat(const QString& text);
 bool tryStrToFloat(const QString& text, double& out);
 bool tryStrToInt(const QString& text, qint64& out);
+// An amount as a clerk types it on a keypad that may have only ".": one
+// decimal separator, "," or ".", whatever the device's is. A text whose one
+// separator is the device's thousands separator followed by exactly three
+// digits ("1.500" under Turkish settings) could mean a thousand and five
+// hundred, and a text with more than one separator is no amount: both are
+// refused, "\"%s\" is not a valid float", rather than read as something
+// else.
+bool tryStrToAmount(const QString& text, double& out);
+double strToAmount(const QString& text);
 // Short date format; "\"%s\" is not a valid date".
 QDate strToDate(const QString& text);
 QString dateToStr(const QDate& date);

@@ -1,11 +1,13 @@
 #include "toolkit/Widgets.h"
 
+#include <QApplication>
 #include <QCollator>
 #include <QHash>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
@@ -253,9 +255,40 @@ void Edit::setColor(int bgr) {
 
 void Edit::setUpperCase(bool on) { upper_ = on; }
 
+namespace {
+
+// A line edit takes its echo character from its style, which draws a dot of
+// its own choosing; the box echoes the character it was given.
+class EchoStyle : public QProxyStyle {
+public:
+    explicit EchoStyle(QChar echo) : echo_(echo) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return echo_.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QChar echo_;
+};
+
+} // namespace
+
 void Edit::setPasswordChar(QChar c) {
     passwordChar_ = c;
-    setEchoMode(c.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+    QStyle* const previous = style();
+    if (c.isNull()) {
+        setStyle(QApplication::style());
+        setEchoMode(QLineEdit::Normal);
+    } else {
+        auto* echo = new EchoStyle(c);
+        echo->setParent(this);
+        setStyle(echo);
+        setEchoMode(QLineEdit::Password);
+    }
+    if (dynamic_cast<EchoStyle*>(previous))
+        delete previous;
 }
 
 // Enter and exit follow the control that is active within its form. A

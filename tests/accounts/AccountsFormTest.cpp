@@ -317,6 +317,8 @@ TEST_F(AccountsTest, HalfFilledPaymentIsNotSentByTheNextSave) {
     };
     const Case cases[] = {
         {"amount", false, "1,2,3", "\"1,2,3\" is not a valid float"},
+        {"amount that may be a thousand and five hundred", false, "1.500", "\"1.500\" is not a valid float"},
+        {"amount with both separators", false, "1.500,5", "\"1.500,5\" is not a valid float"},
         {"date", true, "7", "is not a valid date"},
     };
     for (const Case& c : cases) {

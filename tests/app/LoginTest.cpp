@@ -95,6 +95,7 @@ TEST_F(LoginTest, SuccessfulLocalLoginShowsTheMenuAndRemembersTheLogin) {
     auto form = openForm();
     EXPECT_EQ(form->Edit1->text(), QStringLiteral("ADMIN"));
     EXPECT_EQ(form->Edit4->text(), QStringLiteral("old"));
+    EXPECT_EQ(form->Edit4->displayText(), QStringLiteral("***")) << "the password box echoes *";
 
     form->Edit1->clear();
     testsupport::typeText(form->Edit1, "AYSE");
@@ -157,6 +158,7 @@ TEST_P(RefusedLoginTest, StaysOnTheLoginForm) {
     else
         EXPECT_EQ(dialogs.texts(), QStringList{c.message});
     expectLoginState(*form);
+    EXPECT_FALSE(form->ibc1.connected()) << "every attempt ends disconnected";
     EXPECT_EQ(readBytes(file("server.txt")), before) << "a refused login writes nothing";
 }
 
@@ -279,6 +281,8 @@ TEST_F(LoginTest, DatabaseErrorDuringTheLookupIsShownAndTheFormStays) {
     ASSERT_EQ(dialogs.errors().size(), 1);
     EXPECT_TRUE(dialogs.errors()[0].contains("KUL", Qt::CaseInsensitive)) << dialogs.errors()[0].toStdString();
     expectLoginState(*form);
+    EXPECT_FALSE(form->ibt1.inTransaction());
+    EXPECT_FALSE(form->ibc1.connected()) << "a failed lookup leaves no attachment behind";
 }
 
 // The same login through a Firebird server on the loopback address.

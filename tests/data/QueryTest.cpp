@@ -123,7 +123,7 @@ TEST_P(QueryOpen, ParametersCarryApostrophesAndTurkishLetters) {
     EXPECT_THROW(q.paramByName(QStringLiteral("notaparam")), DatabaseError);
 }
 
-TEST_P(QueryOpen, ParameterUsedTwiceAndLongerThanTheColumn) {
+TEST_P(QueryOpen, ParameterUsedTwiceTakesOneValue) {
     seedProducts();
     Query q(conn);
     q.setSql(QStringLiteral("select uid from urunler where ukod = :k or ubarkod = :K"));
@@ -132,20 +132,74 @@ TEST_P(QueryOpen, ParameterUsedTwiceAndLongerThanTheColumn) {
     q.open();
     ASSERT_EQ(q.recordCount(), 1);
     EXPECT_EQ(q.field(0).asInteger(), 3);
-    q.close();
-    // A value longer than the column it is compared with: the server refuses
-    // it (string right truncation), as it did for the classic client.
-    q.paramByName(QStringLiteral("k")).setAsString(QStringLiteral("a text far longer than twenty characters"));
+}
+
+// The server describes the value of `col = ?` or `col like ?` with the
+// column's own length; a longer text must still be compared whole, finding
+// what it matches, never cut to the column's length nor refused.
+TEST_P(QueryOpen, ATextLongerThanTheColumnItIsComparedWithFindsWhatItMatches) {
+    seedProducts();
+    db->exec(QStringLiteral("insert into kul (kulid, kulad, kulsifre, kulekran) values (1, 'ADMIN', '1234', 'E')"));
+    const QString like = QStringLiteral(" like :v escape '\\'");
+    struct Case {
+        const char* what;
+        QString sql;
+        QString value;
+        int rows;
+    } cases[] = {
+        {"one more than varchar(5), matching if cut", QStringLiteral("select kulid from kul where kulad = :v"),
+         QStringLiteral("ADMINX"), 0},
+        {"300 characters", QStringLiteral("select kulid from kul where kulad = :v"), QString(300, QLatin1Char('A')),
+         0},
+        {"trailing blanks still equal", QStringLiteral("select kulid from kul where kulad = :v"),
+         QStringLiteral("ADMIN") + QString(300, QLatin1Char(' ')), 1},
+        {"char(1)", QStringLiteral("select kulid from kul where kulekran = :v"), QStringLiteral("EE"), 0},
+        {"Turkish letters past the length", QStringLiteral("select kulid from kul where kulad = :v"),
+         QStringLiteral("ADMİNİŞ"), 0},
+        {"like on varchar(20), used twice, 21 characters",
+         QStringLiteral("select uid from urunler where ubarkod") + like + QStringLiteral(" or obrk2") + like,
+         QStringLiteral("%869000000000100000000%"), 0},
+        {"like pattern longer than the column that matches",
+         QStringLiteral("select uid from urunler where ubarkod") + like + QStringLiteral(" or obrk2") + like,
+         QString(30, QLatin1Char('%')) + QStringLiteral("869000000003%"), 1},
+        {"long text beside a short one, past the index key size",
+         QStringLiteral("select uid from urunler where ukod = :k and ubarkod = :v"), QString(5000, QLatin1Char('8')),
+         0},
+        {"longer than any varchar, on an indexed column", QStringLiteral("select uid from urunler where ubarkod = :v"),
+         QString(20000, QChar(0x15F)), 0},
+        {"longer than any varchar, as a like pattern", QStringLiteral("select uid from urunler where ubarkod like :v"),
+         QString(40000, QLatin1Char('8')), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Query q(conn);
+        q.setSql(c.sql);
+        if (c.sql.contains(QLatin1String(":k")))
+            q.paramByName(QStringLiteral("k")).setAsString(QStringLiteral("K3"));
+        q.paramByName(QStringLiteral("v")).setAsString(c.value);
+        EXPECT_NO_THROW(q.open());
+        EXPECT_EQ(q.recordCount(), c.rows);
+        // The same query with a text that fits runs as before.
+        q.close();
+        q.paramByName(QStringLiteral("v")).setAsString(QStringLiteral("x"));
+        EXPECT_NO_THROW(q.open());
+    }
+
+    // Writing a text too long for its column still fails, in a statement's
+    // set list as in its values.
+    Query w(conn);
+    w.setSql(QStringLiteral("update kul set kulad = :v where kulid = 1"));
+    w.paramByName(QStringLiteral("v")).setAsString(QStringLiteral("ADMINXY"));
     try {
-        q.open();
+        w.execSql();
         FAIL() << "no error";
     } catch (const DatabaseError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("truncation"))) << e.message().toStdString();
     }
-    EXPECT_FALSE(q.active());
-    q.paramByName(QStringLiteral("k")).setAsString(QStringLiteral("K9"));
-    q.open();
-    EXPECT_EQ(q.recordCount(), 0);
+    EXPECT_THROW(conn.executeImmediate(QStringLiteral("insert into kul (kulid, kulad) values (2, ?)"),
+                                       {QStringLiteral("ADMINXY")}),
+                 DatabaseError);
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from kul where kulad <> 'ADMIN'")), QStringLiteral("0"));
 }
 
 TEST_P(QueryOpen, ParameterValuesOfEveryKind) {
@@ -455,6 +509,59 @@ TEST_P(QueryEdit, ReadOnlyQueriesRefuseEditing) {
     EXPECT_THROW(q.append(), tk::AppError);
     EXPECT_THROW(q.deleteRow(), tk::AppError);
     EXPECT_EQ(q.state(), QueryState::Browse);
+}
+
+// A number the column cannot hold, or a text of blanks, is refused when it
+// is written, with the conversion text, and the field keeps its value:
+// nothing is left pending for the server to refuse at apply.
+TEST_P(QueryEdit, NumbersOutsideTheColumnAndBlanksAreConversionErrors) {
+    seedProducts();
+    Query q(conn);
+    q.setSql(QStringLiteral("select uid, ukdvmatrah, usonsatfiy, ustkgtar, cast(uid as smallint) as small, "
+                            "cast(usonsatfiy as numeric(9,2)) as money from urunler where uid = 1"));
+    q.open();
+    q.edit();
+    struct Case {
+        const char* field;
+        QString text;
+        const char* kind;  // empty: accepted
+    } cases[] = {
+        {"ukdvmatrah", QStringLiteral("3000000000"), "integer"},
+        {"ukdvmatrah", QStringLiteral("-2147483649"), "integer"},
+        {"ukdvmatrah", QStringLiteral("2147483647"), ""},
+        {"ukdvmatrah", QStringLiteral("-2147483648"), ""},
+        {"small", QStringLiteral("32768"), "integer"},
+        {"small", QStringLiteral("-32768"), ""},
+        {"money", QStringLiteral("21474836,48"), "float"},
+        {"money", QStringLiteral("21474836,47"), ""},
+        {"ukdvmatrah", QStringLiteral("   "), "integer"},
+        {"usonsatfiy", QStringLiteral("  "), "float"},
+        {"ustkgtar", QStringLiteral(" "), "date"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " \"" + c.text.toStdString() + "\"");
+        data::Field& f = q.fieldByName(QString::fromLatin1(c.field));
+        const QVariant before = f.value();
+        if (!*c.kind) {
+            EXPECT_NO_THROW(f.setAsString(c.text));
+            EXPECT_EQ(f.asString(), c.text);
+            continue;
+        }
+        try {
+            f.setAsString(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const tk::ConversionError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("\"%1\" is not a valid %2").arg(c.text, QLatin1String(c.kind)));
+        }
+        EXPECT_EQ(f.value(), before);
+    }
+    auto& kdv = q.fieldByName(QStringLiteral("ukdvmatrah"));
+    kdv.setAsInteger(18);
+    EXPECT_THROW(kdv.setAsInteger(3000000000LL), tk::ConversionError);
+    EXPECT_THROW(kdv.setAsFloat(3e9), tk::ConversionError);
+    EXPECT_EQ(kdv.asInteger(), 18);
+    q.cancel();
+    EXPECT_FALSE(q.updatesPending());
 }
 
 // Writing text into numbers and dates: the device's regional settings

@@ -37,6 +37,13 @@ TEST(SqlText, BareQuestionMarksAreUnnamedPlaceholders) {
     EXPECT_EQ(p.names, (QStringList{QString(), QStringLiteral("B")}));
 }
 
+TEST(SqlText, ChosenPlaceholdersAreReplaced) {
+    const QString text = QStringLiteral("select '?' from t where a = ? /* ? */ and b like ? or c = ?");
+    EXPECT_EQ(replacePlaceholders(text, {QString(), QStringLiteral("cast(? as x)")}),
+              QStringLiteral("select '?' from t where a = ? /* ? */ and b like cast(? as x) or c = ?"));
+    EXPECT_EQ(replacePlaceholders(text, {}), text);
+}
+
 TEST(SqlText, UnterminatedLiteralAndLoneColon) {
     EXPECT_TRUE(parseParams(QStringLiteral("select ':a")).names.isEmpty());
     EXPECT_TRUE(parseParams(QStringLiteral("select a : b, x:")).names.isEmpty());

@@ -84,6 +84,23 @@ TEST_F(PreviousSalesTest, ListsTheProductsLinesOfEverySaleOfTheCustomerOpenOrClo
     EXPECT_EQ(gridLines(), (QStringList{"01.05.2024|2|10,25|20,51", "02.06.2024|1|12,4|12,4"}));
 }
 
+// Invoice numbers the desktop program wrote with leading zeros or blanks
+// still find their lines by number; numbers with letters find none, and
+// never break the select for the others.
+TEST_F(PreviousSalesTest, HeaderNumbersAreComparedAsNumbersWhereTheyAreDigits) {
+    // Header numbers of customer 9, and one line on each of sales 57 to 59.
+    const char* numbers[] = {"057", " 57 ", "0000000058", "57A", "5 9", ""};
+    int id = 10;
+    for (const char* number : numbers)
+        header(id++, QString::fromUtf8(number), QStringLiteral("9"), QStringLiteral("K"));
+    for (int invoice : {57, 58, 59})
+        line(invoice, QStringLiteral("5"), 1, invoice, invoice, QDate(2024, 9, 1));
+    open(QStringLiteral("9"), QStringLiteral("5"));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('/')).toStdString();
+    // "057" and " 57 " are both sale 57: its line shows once for each.
+    EXPECT_EQ(gridLines(), (QStringList{"01.09.2024|1|57|57", "01.09.2024|1|57|57", "01.09.2024|1|58|58"}));
+}
+
 TEST_F(PreviousSalesTest, AProductNeverSoldToTheCustomerGivesAnEmptyGridWithItsTitles) {
     struct Case {
         const char* customer;

@@ -17,6 +17,7 @@
 #include "sales/SalesLinesForm.h"
 #include "support/Gui.h"
 #include "support/ScreenTest.h"
+#include "toolkit/Regional.h"
 
 using testsupport::TestDb;
 
@@ -642,6 +643,29 @@ TEST_F(ClosingTest, WritesTheTotalsClosesTheHeaderAndPostsStockAndAccount) {
     EXPECT_EQ(list->DBGrid1->model()->rowCount(), 1);
     EXPECT_EQ(list->ib1.fieldByName(QStringLiteral("satak")).asString(), QStringLiteral("K"));
     EXPECT_FALSE(list->Button3->isEnabled());
+}
+
+// The due date goes from the header to the account row as a date: no date
+// format of the device can lose it, not even one that text cannot be read
+// back from (what the C locale once gave: "4 Mar 2026").
+TEST_F(ClosingTest, TheDueDateReachesTheAccountWhateverTheDateFormat) {
+    const tk::RegionalSettings saved = tk::regional();
+    const char* formats[] = {"d MMM yyyy", "M/d/yy", "dd.MM.yyyy"};
+    int id = 60;
+    for (const char* format : formats) {
+        SCOPED_TRACE(format);
+        tk::RegionalSettings settings = saved;
+        settings.shortDateFormat = QString::fromLatin1(format);
+        tk::setRegional(settings);
+        sale(id);
+        onSale(QString::number(id), [&](TForm8& f) { closeSale(f); });
+        EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join('|').toStdString();
+        EXPECT_EQ(movements(id).account,
+                  QStringLiteral("1:ALİ'NİN BAKKALI:2025-04-30:0.00:Alacak:Satış:%1").arg(id));
+        dialogs.clear();
+        ++id;
+    }
+    tk::setRegional(saved);
 }
 
 TEST_F(ClosingTest, AnEmptySaleClosesWithZeroTotalsAndOneAccountMovementOfZero) {

@@ -219,7 +219,7 @@ TEST_F(EditForm, PasswordCharHidesTheText) {
     type(edit, "gizli");
     EXPECT_EQ(edit->text(), "gizli");
     EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
-    EXPECT_NE(edit->displayText(), "gizli");
+    EXPECT_EQ(edit->displayText(), "*****") << "each character echoed as the one given";
     edit->setPasswordChar(QChar());
     EXPECT_EQ(edit->displayText(), "gizli");
 }

@@ -152,6 +152,50 @@ TEST(StrToFloat, AcceptsTheDeviceSeparatorOnly) {
     }
 }
 
+// Typed amounts take "," or "." as their one decimal separator, and refuse
+// what could be a thousands group, under the settings of either kind.
+TEST(StrToAmount, EitherSeparatorButNeverAThousandsGroup) {
+    struct Case {
+        const char* text;
+        double value;  // NAN: refused
+    };
+    const Case turkish[] = {
+        {"12,5", 12.5}, {"12.5", 12.5}, {" 1,500 ", 1.5}, {"1.5000", 1.5}, {"1.50", 1.5}, {"1500", 1500},
+        {",5", 0.5},    {"1.500", NAN}, {".500", NAN},    {"1.500,5", NAN}, {"1,2,3", NAN}, {"1..5", NAN},
+        {"", NAN},      {"  ", NAN},    {"1,5x", NAN},
+    };
+    tk::RegionalSettings english;
+    english.decimalSeparator = QLatin1Char('.');
+    english.thousandSeparator = QLatin1Char(',');
+    const Case englishCases[] = {
+        {"12,5", 12.5}, {"12.5", 12.5}, {"1.500", 1.5}, {"1,500", NAN}, {"1,500.5", NAN},
+    };
+    const tk::RegionalSettings saved = tk::regional();
+    auto check = [](const Case& c) {
+        SCOPED_TRACE(c.text);
+        double out = 7;
+        const QString text = QString::fromUtf8(c.text);
+        if (std::isnan(c.value)) {
+            EXPECT_FALSE(tk::tryStrToAmount(text, out));
+            try {
+                tk::strToAmount(text);
+                ADD_FAILURE() << "no error";
+            } catch (const tk::ConversionError& e) {
+                EXPECT_EQ(e.message(), QString("\"%1\" is not a valid float").arg(text));
+            }
+        } else {
+            EXPECT_TRUE(tk::tryStrToAmount(text, out));
+            EXPECT_EQ(out, c.value);
+        }
+    };
+    for (const Case& c : turkish)
+        check(c);
+    tk::setRegional(english);
+    for (const Case& c : englishCases)
+        check(c);
+    tk::setRegional(saved);
+}
+
 TEST(StrToInt, DigitsWithSignAndBlanks) {
     struct Case {
         const char* text;
@@ -188,6 +232,35 @@ TEST(Dates, ShortFormatBothWays) {
             EXPECT_EQ(e.message(), QString("\"%1\" is not a valid date").arg(text));
         }
     }
+}
+
+// Dates turned into text with a locale's settings and read back come back
+// the same, whatever the locale (a month name or a two-digit year would
+// not), and fit the payment date box's mask of two, two and four digits.
+TEST(Dates, RoundTripUnderEveryLocale) {
+    struct Case {
+        const char* name;
+        QLocale locale;
+        const char* shortDate;  // how 4 March 2026 is written
+    } cases[] = {
+        {"C.UTF-8", QLocale::c(), "04.03.2026"},
+        {"en_US", QLocale(QStringLiteral("en_US")), "03/04/2026"},
+        {"de_DE", QLocale(QStringLiteral("de_DE")), "04.03.2026"},
+        {"tr_TR", QLocale(QStringLiteral("tr_TR")), "04.03.2026"},
+        {"sv_SE", QLocale(QStringLiteral("sv_SE")), "04-03-2026"},
+    };
+    const tk::RegionalSettings saved = tk::regional();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tk::setRegional(tk::RegionalSettings::fromLocale(c.locale));
+        EXPECT_EQ(tk::dateToStr(QDate(2026, 3, 4)), QString::fromLatin1(c.shortDate));
+        for (const QDate& d : {QDate(2026, 3, 4), QDate(1999, 12, 31), QDate(2000, 1, 1), QDate(2150, 11, 30)}) {
+            const QString text = tk::dateToStr(d);
+            EXPECT_EQ(text.size(), 10) << text.toStdString();
+            EXPECT_EQ(tk::strToDate(text), d) << text.toStdString();
+        }
+    }
+    tk::setRegional(saved);
 }
 
 } // namespace
