@@ -92,13 +92,6 @@ const QString ConfirmClose = QStringLiteral(
     "Satışı Kapatmak istediğinizden Eminmisiniz?\n\rFaturayı El Terminalinden açamazsınız. PC den açmanız gerekir..");
 const QString ConfirmPrint = QStringLiteral("Yazıcı Onayı?\n\rSatış içeriği Yazdırılsınmı?");
 
-// Quantity times unit price in four-place fixed point: no binary residue
-// reaches the stored line total.
-double lineTotal(qint64 quantity, double unitPrice) {
-    const qint64 priceUnits = std::llround(tk::roundTo4(unitPrice) * 10000.0);
-    return static_cast<double>(quantity * priceUnits) / 10000.0;
-}
-
 } // namespace
 
 namespace sales {
@@ -431,7 +424,7 @@ double TForm8::linesTotal() {
     double total = 0;
     const int n = ib2.recordCount();
     for (int i = 0; i < n; ++i) {
-        total = tk::roundTo4(total) + tk::roundTo4(ib2.fieldByName(QStringLiteral("sfattoplam")).asFloat());
+        total = tk::addAmount(total, ib2.fieldByName(QStringLiteral("sfattoplam")).asFloat());
         ib2.next();
     }
     return total;
@@ -548,7 +541,7 @@ void TForm8::recomputeLine(const QVariant& id, double oldTotal) {
             return;
     }
     ib2.edit();
-    const double newTotal = lineTotal(ib2.fieldByName(QStringLiteral("sfatmiktar")).asInteger(),
+    const double newTotal = tk::lineTotal(ib2.fieldByName(QStringLiteral("sfatmiktar")).asInteger(),
                                       ib2.fieldByName(QStringLiteral("sfattutar")).asFloat());
     ib2.fieldByName(QStringLiteral("sfattoplam")).setAsFloat(newTotal);
     ib2.post();
@@ -561,7 +554,7 @@ bool TForm8::lineTotalStale() {
     if (!ib2.active() || ib2.isEmpty())
         return false;
     const double stored = ib2.fieldByName(QStringLiteral("sfattoplam")).asFloat();
-    const double due = lineTotal(ib2.fieldByName(QStringLiteral("sfatmiktar")).asInteger(),
+    const double due = tk::lineTotal(ib2.fieldByName(QStringLiteral("sfatmiktar")).asInteger(),
                                  ib2.fieldByName(QStringLiteral("sfattutar")).asFloat());
     return tk::roundTo4(stored) != tk::roundTo4(due);
 }

@@ -287,6 +287,13 @@ double truncTo(double value, int places) {
 
 double toCurrency(double value) { return roundTo4(value); }
 
+double lineTotal(qint64 quantity, double unitPrice) {
+    const qint64 priceUnits = std::llround(roundTo4(unitPrice) * 10000.0);
+    return static_cast<double>(quantity * priceUnits) / 10000.0;
+}
+
+double addAmount(double total, double amount) { return roundTo4(total) + roundTo4(amount); }
+
 bool tryStrToInt(const QString& text, qint64& out) {
     const QString s = text.trimmed();
     QStringView digits(s);
