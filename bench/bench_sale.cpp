@@ -1,6 +1,8 @@
 // A whole sale on the sales lines screen, as the store staff play it: the
 // list hands the sale over, then N times a scan and a line added with "+",
-// then "hesapla", the slip printed to a file, and "Sat.Kapat". Round trips
+// then "hesapla", the slip printed to a file, and "Sat.Kapat"; and a
+// delivery of N lines booked on the purchase lines screen the same way (a
+// scan and "+" each). Round trips
 // (data::Connection::roundTrips) and time of each step, for N = 10 and
 // N = 100, embedded and through the loopback test server when
 // TERMINAL_TEST_SERVER is set. The screen's handlers are called directly,
@@ -27,6 +29,7 @@
 
 #include "app/Settings.h"
 #include "app/LoginForm.h"
+#include "purchase/PurchaseLinesForm.h"
 #include "sales/SalesLinesOpener.h"
 #include "sales/SalesListForm.h"
 #include "sales/SalesLinesForm.h"
@@ -131,7 +134,10 @@ Run playSale(bool viaServer, int lines) {
     app::Terminal terminal;
     TForm1 login(terminal);
     db.configure(terminal.connection(), viaServer);
+    // What a login leaves behind.
+    terminal.setUserName(QStringLiteral("ADMIN"));
     terminal.setMenuUser(QStringLiteral("ADMIN"));
+    terminal.setSlipPath(slipPath);
     TForm6 list(terminal, &login);
 
     Run run;
@@ -189,6 +195,69 @@ Run playSale(bool viaServer, int lines) {
     return run;
 }
 
+// A delivery of `lines` lines on the purchase lines screen, opened as the
+// purchase list opens it on an open header of the demo store.
+Run playPurchase(bool viaServer, int lines) {
+    Answers answers;
+    tk::setDialogSeam(&answers);
+    struct Restore {
+        ~Restore() { tk::setDialogSeam(nullptr); }
+    } restore;
+
+    QTemporaryDir settings;
+    if (!settings.isValid())
+        throw std::runtime_error("no temporary folder");
+    TestDb db(TestDb::Content::Demo);
+    app::setSettingsDir(settings.path());
+    writeFile(QDir(settings.path()).filePath(QStringLiteral("server.txt")),
+              QStringLiteral("\r\nADMIN\r\n1234\r\n%1\r\n\r\n").arg(db.path()));
+    db.exec(QStringLiteral("insert into alfatbaslik (alid, alfatno, alfatfirmaid, alfatfirmaadi, alfatak, alfatkul) "
+                           "values (100, '100', '6', 'DOĞAN İÇECEK DAĞITIM', 'A', 'ADMIN')"));
+    const QStringList barcodes =
+        db.scalar(QStringLiteral("select list(ubarkod, ' ') from (select ubarkod from urunler order by uid)"))
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (barcodes.isEmpty())
+        throw std::runtime_error("the demo store has no products");
+
+    app::Terminal terminal;
+    TForm1 login(terminal);
+    db.configure(terminal.connection(), viaServer);
+
+    Run run;
+    run.path = viaServer ? "server " + TestDb::serverAddress().toStdString() : "embedded";
+    run.lines = lines;
+    Recorder step(terminal.connection(), answers);
+
+    std::unique_ptr<TForm7> form;
+    step("purchase: open", [&] {
+        form = std::make_unique<TForm7>(terminal, nullptr);
+        form->Label6->setCaption(QStringLiteral("100"));
+        form->setCaption(QStringLiteral("Ürün Alımı:DOĞAN İÇECEK DAĞITIM"));
+        form->show();
+    });
+    TForm7& f = *form;
+    for (int i = 0; i < lines; ++i) {
+        step("purchase: scan", [&] {
+            f.Edit1->setText(barcodes[i % barcodes.size()]);
+            QChar enter(13);
+            f.Edit1KeyPress(enter);
+            if (!f.ib1.active() || f.ib1.isEmpty())
+                throw std::runtime_error("scan found no product");
+        });
+        // The sale price is left as found: no question.
+        step("purchase: add line (+)", [&] {
+            f.Edit2->setText(QStringLiteral("2"));
+            f.Edit4->setText(QStringLiteral("12,5"));
+            f.Button1Click();
+        });
+    }
+    form->close();
+    if (db.scalar(QStringLiteral("select count(*) from alfatdetay where alfbasid = 100")).toInt() != lines)
+        throw std::runtime_error("the purchase lines were not stored");
+    run.steps = step.steps;
+    return run;
+}
+
 void print(const std::vector<Run>& runs) {
     std::printf("%-22s %5s  %-24s %6s %12s %12s %10s\n", "path", "lines", "step", "times", "trips/step",
                 "ms/step", "ms total");
@@ -215,11 +284,15 @@ int main(int argc, char** argv) {
         sizes = {10, 100};
     try {
         std::vector<Run> runs;
-        for (int n : sizes)
+        for (int n : sizes) {
             runs.push_back(playSale(false, n));
+            runs.push_back(playPurchase(false, n));
+        }
         if (TestDb::serverAvailable()) {
-            for (int n : sizes)
+            for (int n : sizes) {
                 runs.push_back(playSale(true, n));
+                runs.push_back(playPurchase(true, n));
+            }
         } else {
             std::printf("(no test server: TERMINAL_TEST_SERVER is not set; embedded figures only)\n");
         }

@@ -1,5 +1,6 @@
-// Renders the login form, the main menu, the sales list and a sale being
-// entered to PNG files for the README:
+// Renders the login form, the main menu, the sales list, a sale being
+// entered, the purchase list and a purchase being entered to PNG files for
+// the README:
 //   screenshots SETTINGS_DIR OUT_DIR
 // The settings folder must hold a server.txt that logs in on the demo store.
 // Each screen is modal, so the steps inside it run from its own event loop.
@@ -13,6 +14,8 @@
 
 #include "app/Settings.h"
 #include "app/LoginForm.h"
+#include "purchase/PurchaseLinesForm.h"
+#include "purchase/PurchaseListForm.h"
 #include "sales/SalesListForm.h"
 #include "sales/SalesLinesForm.h"
 #include "toolkit/Dialogs.h"
@@ -96,5 +99,28 @@ int main(int argc, char** argv) {
         QTest::mouseClick(list->Button3, Qt::LeftButton);
     });
     QTest::mouseClick(form.Button5, Qt::LeftButton);
+
+    // The purchase list with the open invoices, then the first of them with
+    // a product scanned and a quantity typed.
+    whenShown<TForm5>([&out](TForm5* list) {
+        QPointer<TForm5> shownList = list;
+        QTest::mouseClick(list->Button1, Qt::LeftButton);
+        QTest::qWait(50);
+        list->grab().save(out.filePath("purchase-list.png"));
+        whenShown<TForm7>([&out, shownList](TForm7* lines) {
+            QTest::keyClicks(lines->Edit1, QStringLiteral("8694602001019"));
+            QTest::keyClick(lines->Edit1, Qt::Key_Return);
+            QTest::keyClicks(lines->Edit2, QStringLiteral("12"));
+            QTest::qWait(50);
+            lines->grab().save(out.filePath("purchase.png"));
+            lines->close();
+            QTimer::singleShot(100, [shownList] {
+                if (shownList)
+                    shownList->close();
+            });
+        });
+        QTest::mouseClick(list->Button3, Qt::LeftButton);
+    });
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "accounts/AccountsForm.h"
+#include "purchase/PurchaseListForm.h"
 #include "sales/SalesListForm.h"
 #include "stock/ProductQueryForm.h"
 #include "toolkit/Dialogs.h"
@@ -23,7 +24,8 @@ void openScreen(Screen screen, Terminal& terminal, QWidget* owner) {
     case Screen::StockCount:
         break;
     case Screen::Purchases:
-        break;
+        tk::showModalForm(std::make_unique<TForm5>(terminal, owner));
+        return;
     case Screen::Sales:
         tk::showModalForm(std::make_unique<TForm6>(terminal, owner));
         return;

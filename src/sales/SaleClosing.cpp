@@ -1,7 +1,5 @@
 #include "sales/SaleClosing.h"
 
-#include <cmath>
-
 #include "stock/ProductLookup.h"
 #include "toolkit/Regional.h"
 
@@ -44,16 +42,14 @@ const QString Sale = QStringLiteral("Satış");
 namespace sales {
 
 double linesTotal(data::Query& lines) {
-    // Added in four-place fixed point: a binary sum of 0,1 and 0,2 would
-    // leave a residue in the stored header total.
     lines.first();
-    qint64 units = 0;
+    double total = 0;
     const int n = lines.recordCount();
     for (int i = 0; i < n; ++i) {
-        units += std::llround(tk::roundTo4(lines.field("sfattoplam").asFloat()) * 10000.0);
+        total = tk::addAmount(total, lines.field("sfattoplam").asFloat());
         lines.next();
     }
-    return static_cast<double>(units) / 10000.0;
+    return total;
 }
 
 SaleClosing::SaleClosing(app::Terminal& terminal, data::Query& header, data::Query& lines)

@@ -65,13 +65,6 @@ const QString ConfirmClose = QStringLiteral(
     "Satışı Kapatmak istediğinizden Eminmisiniz?\n\rFaturayı El Terminalinden açamazsınız. PC den açmanız gerekir..");
 const QString ConfirmPrint = QStringLiteral("Yazıcı Onayı?\n\rSatış içeriği Yazdırılsınmı?");
 
-// Quantity times unit price in four-place fixed point: no binary residue
-// reaches the stored line total.
-double lineTotal(qint64 quantity, double unitPrice) {
-    const qint64 priceUnits = std::llround(tk::roundTo4(unitPrice) * 10000.0);
-    return static_cast<double>(quantity * priceUnits) / 10000.0;
-}
-
 } // namespace
 
 namespace sales {
@@ -447,7 +440,7 @@ void TForm8::Button1Click() {
         // From the price as the line keeps it (the lines query holds it at
         // two places), so that the stored total is quantity times the stored
         // price and the header, the account and the slip agree with it.
-        line("sfattoplam").setAsFloat(lineTotal(line("sfatmiktar").asInteger(), line("sfattutar").asFloat()));
+        line("sfattoplam").setAsFloat(tk::lineTotal(line("sfatmiktar").asInteger(), line("sfattutar").asFloat()));
     } catch (...) {
         // A quantity or price that does not convert leaves no half-filled
         // line behind for the next "+" to store.
@@ -512,7 +505,7 @@ void TForm8::recomputeLine(const QVariant& id, double oldTotal) {
             return;
     }
     ib2.edit();
-    const double newTotal = lineTotal(ib2.fieldByName(QStringLiteral("sfatmiktar")).asInteger(),
+    const double newTotal = tk::lineTotal(ib2.fieldByName(QStringLiteral("sfatmiktar")).asInteger(),
                                       ib2.fieldByName(QStringLiteral("sfattutar")).asFloat());
     ib2.fieldByName(QStringLiteral("sfattoplam")).setAsFloat(newTotal);
     ib2.post();
@@ -525,7 +518,7 @@ bool TForm8::lineTotalStale() {
     if (!ib2.active() || ib2.isEmpty())
         return false;
     const double stored = ib2.fieldByName(QStringLiteral("sfattoplam")).asFloat();
-    const double due = lineTotal(ib2.fieldByName(QStringLiteral("sfatmiktar")).asInteger(),
+    const double due = tk::lineTotal(ib2.fieldByName(QStringLiteral("sfatmiktar")).asInteger(),
                                  ib2.fieldByName(QStringLiteral("sfattutar")).asFloat());
     return tk::roundTo4(stored) != tk::roundTo4(due);
 }

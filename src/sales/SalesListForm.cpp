@@ -1,5 +1,6 @@
 #include "sales/SalesListForm.h"
 
+#include "data/QueryTools.h"
 #include "sales/SalesLinesOpener.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Regional.h"
@@ -54,33 +55,8 @@ QString totalText(const data::Field& amount) {
     return tk::floatToStr(amount.asCurrency()) + QStringLiteral(".TL");
 }
 
-// Moves to the row whose `keyField` holds `key`; false when no row does.
-bool locate(data::Query& q, const QString& keyField, qint64 key) {
-    for (q.first(); !q.eof(); q.next()) {
-        if (!q.fieldByName(keyField).isNull() && q.fieldByName(keyField).asInteger() == key)
-            return true;
-    }
-    return false;
-}
-
-// Suspends the controls bound to the queries until the scope ends, however
-// it ends.
-class SuspendedControls {
-public:
-    explicit SuspendedControls(std::initializer_list<data::Query*> queries) : queries_(queries) {
-        for (data::Query* q : queries_)
-            q->disableControls();
-    }
-    ~SuspendedControls() {
-        for (data::Query* q : queries_)
-            q->enableControls();
-    }
-    SuspendedControls(const SuspendedControls&) = delete;
-    SuspendedControls& operator=(const SuspendedControls&) = delete;
-
-private:
-    std::vector<data::Query*> queries_;
-};
+using data::locate;
+using data::SuspendedControls;
 
 } // namespace
 

@@ -14,19 +14,23 @@ namespace {
 class MessageBoxes : public DialogSeam {
 public:
     void message(QWidget* parent, const QString& text) override {
-        show(parent, QMessageBox::NoIcon, text, QMessageBox::Ok);
+        show(parent, QMessageBox::NoIcon, Application::title(), text, QMessageBox::Ok);
     }
     bool question(QWidget* parent, const QString& text) override {
-        return show(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return captionedQuestion(parent, Application::title(), text);
+    }
+    bool captionedQuestion(QWidget* parent, const QString& caption, const QString& text) override {
+        return show(parent, QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
     }
     void error(QWidget* parent, const QString& text) override {
-        show(parent, QMessageBox::Critical, text, QMessageBox::Ok);
+        show(parent, QMessageBox::Critical, Application::title(), text, QMessageBox::Ok);
     }
 
 private:
-    static int show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+    static int show(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text,
                     QMessageBox::StandardButtons buttons) {
-        QMessageBox box(icon, Application::title(), text, buttons, parent);
+        QMessageBox box(icon, caption, text, buttons, parent);
         return box.exec();
     }
 };
@@ -50,6 +54,9 @@ DialogSeam& dialogs() {
 
 void showMessage(const QString& text) { dialogs().message(topWindow(), text); }
 bool askYesNo(const QString& text) { return dialogs().question(topWindow(), text); }
+bool askYesNo(const QString& caption, const QString& text) {
+    return dialogs().captionedQuestion(topWindow(), caption, text);
+}
 void showError(const QString& text) { dialogs().error(topWindow(), text); }
 
 void runGuarded(const std::function<void()>& handler) {

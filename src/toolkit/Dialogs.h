@@ -17,6 +17,12 @@ public:
     virtual void message(QWidget* parent, const QString& text) = 0;
     // The Yes/No question box; true for Yes.
     virtual bool question(QWidget* parent, const QString& text) = 0;
+    // The same box under a caption of its own instead of the application's
+    // title. A seam that does not tell them apart answers it as a question.
+    virtual bool captionedQuestion(QWidget* parent, const QString& caption, const QString& text) {
+        (void)caption;
+        return question(parent, text);
+    }
     // The application's standard error box.
     virtual void error(QWidget* parent, const QString& text) = 0;
 };
@@ -27,6 +33,7 @@ DialogSeam& dialogs();
 
 void showMessage(const QString& text);
 bool askYesNo(const QString& text);
+bool askYesNo(const QString& caption, const QString& text);
 void showError(const QString& text);
 
 // Runs an event handler. A database, conversion or file error (tk::AppError)

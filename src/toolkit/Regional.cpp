@@ -311,6 +311,16 @@ double truncTo(double value, int places) {
 
 double toCurrency(double value) { return roundTo4(value); }
 
+double lineTotal(qint64 quantity, double unitPrice) {
+    const qint64 priceUnits = std::llround(roundTo4(unitPrice) * 10000.0);
+    return static_cast<double>(quantity * priceUnits) / 10000.0;
+}
+
+double addAmount(double total, double amount) {
+    const qint64 units = std::llround(roundTo4(total) * 10000.0) + std::llround(roundTo4(amount) * 10000.0);
+    return static_cast<double>(units) / 10000.0;
+}
+
 bool tryStrToInt(const QString& text, qint64& out) {
     const QString s = text.trimmed();
     QStringView digits(s);

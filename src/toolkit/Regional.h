@@ -52,6 +52,13 @@ double truncTo(double value, int places);
 // The value as a currency amount: rounded to 4 decimals, halves to even.
 double toCurrency(double value);
 
+// An invoice line's total: quantity times unit price in four-place fixed
+// point, so no binary residue reaches the stored amount (3 x 2,5 is 7,5).
+double lineTotal(qint64 quantity, double unitPrice);
+// One more amount on a running invoice total, added in four-place fixed
+// point so that 0,1 + 0,2 comes to exactly 0,3.
+double addAmount(double total, double amount);
+
 // Text to number with the device's separator; surrounding blanks are ignored.
 // Errors carry the classic texts:
 //   "\"%s\" is not a valid integer"

@@ -5,11 +5,15 @@ namespace testsupport {
 DialogRecorder::DialogRecorder() { tk::setDialogSeam(this); }
 DialogRecorder::~DialogRecorder() { tk::setDialogSeam(nullptr); }
 
-void DialogRecorder::message(QWidget*, const QString& text) { shown_.push_back({Kind::Message, text}); }
-void DialogRecorder::error(QWidget*, const QString& text) { shown_.push_back({Kind::Error, text}); }
+void DialogRecorder::message(QWidget*, const QString& text) { shown_.push_back({Kind::Message, text, {}}); }
+void DialogRecorder::error(QWidget*, const QString& text) { shown_.push_back({Kind::Error, text, {}}); }
 
-bool DialogRecorder::question(QWidget*, const QString& text) {
-    shown_.push_back({Kind::Question, text});
+bool DialogRecorder::question(QWidget* parent, const QString& text) {
+    return captionedQuestion(parent, QString(), text);
+}
+
+bool DialogRecorder::captionedQuestion(QWidget*, const QString& caption, const QString& text) {
+    shown_.push_back({Kind::Question, text, caption});
     if (answers_.empty())
         return false;
     bool yes = answers_.front();

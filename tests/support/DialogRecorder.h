@@ -17,6 +17,7 @@ public:
     struct Shown {
         Kind kind;
         QString text;
+        QString caption;   // empty: the application's title
     };
 
     DialogRecorder();
@@ -24,6 +25,7 @@ public:
 
     void message(QWidget* parent, const QString& text) override;
     bool question(QWidget* parent, const QString& text) override;
+    bool captionedQuestion(QWidget* parent, const QString& caption, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
 
     // Answers for the coming questions, in order; with none queued a
