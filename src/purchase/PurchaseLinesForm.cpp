@@ -164,6 +164,7 @@ void TForm7::createControls() {
     Edit1->onEnter = [this] { Edit1Enter(); };
     Edit1->onExit = [this] { Edit1Exit(); };
     Edit1->onKeyPress = [this](QChar& key) { Edit1KeyPress(key); };
+    Edit1->setScanBox(true);
     DBGrid1->onCellClick = [this] { DBGrid1CellClick(); };
     Edit2->onEnter = [this] { Edit2Enter(); };
     Edit2->onKeyPress = [this](QChar& key) { Edit2KeyPress(key); };
