@@ -52,12 +52,28 @@ DialogSeam& dialogs() {
     return installed ? *installed : real;
 }
 
-void showMessage(const QString& text) { dialogs().message(topWindow(), text); }
-bool askYesNo(const QString& text) { return dialogs().question(topWindow(), text); }
+namespace {
+unsigned long long boxesShown = 0;
+}
+
+unsigned long long dialogsShown() { return boxesShown; }
+
+void showMessage(const QString& text) {
+    ++boxesShown;
+    dialogs().message(topWindow(), text);
+}
+bool askYesNo(const QString& text) {
+    ++boxesShown;
+    return dialogs().question(topWindow(), text);
+}
 bool askYesNo(const QString& caption, const QString& text) {
+    ++boxesShown;
     return dialogs().captionedQuestion(topWindow(), caption, text);
 }
-void showError(const QString& text) { dialogs().error(topWindow(), text); }
+void showError(const QString& text) {
+    ++boxesShown;
+    dialogs().error(topWindow(), text);
+}
 
 void runGuarded(const std::function<void()>& handler) {
     if (!handler)

@@ -35,6 +35,9 @@ void showMessage(const QString& text);
 bool askYesNo(const QString& text);
 bool askYesNo(const QString& caption, const QString& text);
 void showError(const QString& text);
+// How many boxes the program has shown so far: tells a caller whether a
+// step it ran told the user something.
+unsigned long long dialogsShown();
 
 // Runs an event handler. A database, conversion or file error (tk::AppError)
 // ends the handler where it happened and its text goes to the error box; the

@@ -327,6 +327,7 @@ void Edit::keyPressEvent(QKeyEvent* e) {
     if (upper_ && key.isLetter())
         key = turkishUpper(key);
     if (onKeyPress) {
+        const auto boxesBefore = dialogsShown();
         bool finished = false;
         runGuarded([&] {
             onKeyPress(key);
@@ -334,7 +335,7 @@ void Edit::keyPressEvent(QKeyEvent* e) {
         });
         if (!finished)   // a handler that failed swallows its key
             key = QChar();
-        if (scanBox_ && typed == QChar(13) && !text().isEmpty())
+        if (scanBox_ && typed == QChar(13) && dialogsShown() != boxesBefore && !text().isEmpty())
             selectAll();
     }
     if (key.isNull()) {

@@ -129,9 +129,10 @@ public:
     // Sees each typed character (Enter is QChar(13), Backspace QChar(8));
     // setting it to QChar() discards the key.
     std::function<void(QChar& key)> onKeyPress;
-    // A box the scanner types into: what is left in it after its Enter was
-    // handled (a scan that found nothing or failed) is selected, so that the
-    // next scan replaces it instead of being glued to it.
+    // A box the scanner types into: when handling its Enter showed a box (a
+    // scan that found nothing, or an error), the text left in it is
+    // selected, so that the next scan replaces it instead of being glued to
+    // it.
     void setScanBox(bool on) { scanBox_ = on; }
 
 protected:

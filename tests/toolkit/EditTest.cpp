@@ -176,29 +176,42 @@ TEST_F(EditForm, AMessageBoxOverTheFormIsNotLeavingTheBox) {
 }
 
 // What a scan that found nothing or failed leaves in a scan box is selected,
-// through a message window over the form too, so that the next scan
-// replaces it; a scan that was handled and cleared leaves nothing.
+// through the message window over the form too, so that the next scan
+// replaces it. A scan that was handled and cleared leaves nothing, and an
+// Enter that told the user nothing (a short text) lets typing go on.
 TEST_F(EditForm, AScanBoxSelectsWhatAFailedScanLeftForTheNextScanToReplace) {
     testsupport::DialogRecorder boxes;
-    enum class Outcome { NotFound, Fails, Found };
-    for (Outcome outcome : {Outcome::NotFound, Outcome::Fails, Outcome::Found}) {
-        SCOPED_TRACE(static_cast<int>(outcome));
+    enum class Outcome { NotFound, Fails, Found, TooShort };
+    struct Case {
+        Outcome outcome;
+        const char* selected;
+        QStringList scans;
+    } cases[] = {
+        {Outcome::NotFound, "8690001", {"8690001", "8690002"}},
+        {Outcome::Fails, "8690001", {"8690001", "8690002"}},
+        {Outcome::Found, "", {"8690001", "8690002"}},
+        {Outcome::TooShort, "", {"8690001", "86900018690002"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.outcome));
         QStringList scans;
         edit->setScanBox(true);
         edit->onKeyPress = [&](QChar& key) {
             if (key != QChar(13))
                 return;
             scans << edit->text();
-            if (outcome == Outcome::Fails)
+            if (c.outcome == Outcome::NotFound)
+                tk::showMessage(QStringLiteral("Bu Ad/Barkodda Ürün Yok?"));
+            if (c.outcome == Outcome::Fails)
                 throw tk::AppError(QStringLiteral("Sunucu Bağlantınız YOK.."));
-            if (outcome == Outcome::Found)
+            if (c.outcome == Outcome::Found)
                 edit->clear();
         };
         activate();
         edit->clear();
         type(edit, "8690001");
         QTest::keyClick(edit, Qt::Key_Return);
-        // The clerk reads a message in a window of its own, then goes on.
+        // The clerk reads the message in a window of its own, then goes on.
         QWidget box;
         box.show();
         QApplication::setActiveWindow(&box);
@@ -207,10 +220,10 @@ TEST_F(EditForm, AScanBoxSelectsWhatAFailedScanLeftForTheNextScanToReplace) {
         QApplication::setActiveWindow(&form);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
 
-        EXPECT_EQ(edit->selectedText(), outcome == Outcome::Found ? QString() : QStringLiteral("8690001"));
+        EXPECT_EQ(edit->selectedText(), QString::fromLatin1(c.selected));
         type(edit, "8690002");
         QTest::keyClick(edit, Qt::Key_Return);
-        EXPECT_EQ(scans, (QStringList{"8690001", "8690002"}));
+        EXPECT_EQ(scans, c.scans);
     }
 }
 
