@@ -5,6 +5,7 @@
 #include "accounts/AccountsForm.h"
 #include "purchase/PurchaseListForm.h"
 #include "sales/SalesListForm.h"
+#include "stock/ProductCardForm.h"
 #include "stock/ProductQueryForm.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Widgets.h"
@@ -17,7 +18,8 @@ void openScreen(Screen screen, Terminal& terminal, QWidget* owner) {
         tk::showModalForm(std::make_unique<TForm9>(terminal, owner));
         return;
     case Screen::ProductCard:
-        break;
+        tk::showModalForm(std::make_unique<TForm3>(terminal, owner));
+        return;
     case Screen::ProductQuery:
         tk::showModalForm(std::make_unique<TForm4>(terminal, owner));
         return;

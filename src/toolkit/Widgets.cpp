@@ -526,6 +526,12 @@ void TabSheet::showEvent(QShowEvent* e) {
         runGuarded(onShow);
 }
 
+void TabSheet::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    if (!e->spontaneous())
+        runGuarded(onHide);
+}
+
 void TabSheet::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     runGuarded(onResize);

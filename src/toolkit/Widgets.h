@@ -262,10 +262,13 @@ class TabSheet : public QWidget {
 public:
     TabSheet(PageControl* owner, const QString& caption);
     std::function<void()> onShow;
+    // The page was turned away from, or its screen hidden.
+    std::function<void()> onHide;
     std::function<void()> onResize;
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 };
 

@@ -1,0 +1,688 @@
+#include "stock/ProductCardForm.h"
+
+#include <iterator>
+#include <memory>
+
+#include "stock/ProductCardOpener.h"
+#include "stock/ProductLookup.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Regional.h"
+
+namespace {
+
+constexpr int LightBlue = 16768405;
+constexpr int Yellow = 65535;
+constexpr int White = 16777215;
+constexpr int Red = 255;
+
+// The product as the card reads and writes it.
+const QString ProductSelect = QStringLiteral(
+    "select uid, ubarkod, obrk2, uad, uakpas, ugrup1, ugrup2, ugrup3, usonalfiyat, usonsatfiy from urunler");
+const QString ProductInsert = QStringLiteral(
+    "insert into URUNLER (UID, UBARKOD, OBRK2, UAD, UAKPAS, UGRUP1, UGRUP2, UGRUP3, USONALFIYAT, USONSATFIY) "
+    "values (:UID, :UBARKOD, :OBRK2, :UAD, :UAKPAS, :UGRUP1, :UGRUP2, :UGRUP3, :USONALFIYAT, :USONSATFIY)");
+const QString ProductUpdate = QStringLiteral(
+    "update URUNLER set UID = :UID, UBARKOD = :UBARKOD, OBRK2 = :OBRK2, UAD = :UAD, UAKPAS = :UAKPAS, "
+    "UGRUP1 = :UGRUP1, UGRUP2 = :UGRUP2, UGRUP3 = :UGRUP3, USONALFIYAT = :USONALFIYAT, "
+    "USONSATFIY = :USONSATFIY where UID = :OLD_UID");
+const QString ProductDelete = QStringLiteral("delete from URUNLER where UID = :OLD_UID");
+
+const QString ShelfInsert = QStringLiteral(
+    "insert into RAFBARKODU (RFBRKDNO, RFBRKDURAD, RFBRKID, RFSATFIY, RFURID) "
+    "values (:RFBRKDNO, :RFBRKDURAD, :RFBRKID, :RFSATFIY, :RFURID)");
+
+const QString MovementInsert = QStringLiteral(
+    "insert into STOK (STADET, STASFNO, STASID, STBARKOD, STID, STTIP, STUAD, STUID) "
+    "values (:STADET, :STASFNO, :STASID, :STBARKOD, :STID, :STTIP, :STUAD, :STUID)");
+// Matches no row: the query opens empty and only receives the new movement.
+const QString NoMovement = QStringLiteral("select * from stok where stasfno = :STASFNO");
+const QString NoMovementKey = QStringLiteral("vumpo");
+
+const QString TooShort = QStringLiteral("En az 5 Karakter girmelisiniz..");
+const QString AskNewProduct = QStringLiteral("Bu Barkodda/İsimde Ürün Yok..\n\rYeni ürün eklemek istiyormusunuz?");
+const QString SeveralProducts = QStringLiteral("Birden çok ürün bulundu..");
+const QString AskShelfBarcode = QStringLiteral("Raf Barkodu Eklensinmi?");
+const QString ShelfBarcodeExists = QStringLiteral("Bu ürün Zaten Eklenmiş..");
+const QString NoActiveProduct = QStringLiteral("Aktif Kayıt Yok Yada Stok Adedi Girmediniz..");
+// A product found through its second barcode is not found again by its main
+// one; writing the searched code as its main barcode would corrupt it.
+const QString NotSavedSecondBarcode = QStringLiteral(
+    "Ürün ana barkoduyla bulunamadı, kaydedilmedi..\n\r"
+    "İkinci barkoduyla bulunan ürün bu ekrandan kaydedilemez.");
+
+const QString InitialStockDocument = QStringLiteral("ILK STOK");
+const QString CorrectionDocument = QStringLiteral("STKDZN");
+
+struct GridColumn {
+    QString field;
+    QString title;
+    int width;
+};
+// The purchase grid: supplier, date as year-month-day text, price.
+const GridColumn PurchaseColumns[] = {
+    {QStringLiteral("ufirma"), QStringLiteral("Al.Firma"), 100},
+    {QStringLiteral("utarih2"), QStringLiteral("Al.Tar"), 65},
+    {QStringLiteral("ualfiy"), QStringLiteral("Al.Fy"), 35},
+};
+
+} // namespace
+
+namespace stock {
+
+void openProductCard(app::Terminal& terminal, QWidget* owner, const QString& barcode) {
+    tk::showModalForm(std::make_unique<TForm3>(terminal, owner), [&](TForm3& card) {
+        card.Edit1->setText(barcode);
+        tk::runGuarded([&card] { card.Button2Click(); });
+    });
+}
+
+} // namespace stock
+
+TForm3::TForm3(app::Terminal& terminal, QWidget* owner)
+    : tk::Form(owner),
+      terminal(terminal),
+      ib1(terminal.connection(), QStringLiteral("ib1")),
+      ib3(terminal.connection(), QStringLiteral("ib3")),
+      ibq(terminal.connection(), QStringLiteral("ibq")),
+      ibstok(terminal.connection(), QStringLiteral("ibstok")),
+      ib4(terminal.connection(), QStringLiteral("ib4")),
+      ib2(terminal.connection(), QStringLiteral("ib2")) {
+    createQueries();
+    createControls();
+    tk::runGuarded([this] { FormCreate(); });
+}
+
+// The pages may still be hidden while the form's widgets go, after the
+// queries their handlers close are gone.
+TForm3::~TForm3() {
+    TabSheet2->onShow = nullptr;
+    TabSheet2->onHide = nullptr;
+}
+
+void TForm3::createQueries() {
+    ib1.packetSize = 5;
+    ib1.setSql(ProductSelect + QStringLiteral(" where uid = :UID"));
+    ib1.paramByName(QStringLiteral("UID")).setAsInteger(0);
+    ib1.insertSql = ProductInsert;
+    ib1.updateSql = ProductUpdate;
+    ib1.deleteSql = ProductDelete;
+    ib1.keyField = QStringLiteral("UID");
+    ib1.beforeOpen = [this] { ib1BeforeOpen(); };
+    ib1.afterOpen = [this] { ib1AfterOpen(); };
+    ib1.afterPost = [this] { ib1AfterPost(); };
+    ib1.afterClose = [this] { ib1AfterClose(); };
+
+    ibq.insertSql = ShelfInsert;
+    ibq.keyField = QStringLiteral("RFBRKID");
+
+    ibstok.insertSql = MovementInsert;
+    ibstok.keyField = QStringLiteral("STID");
+    ibstok.afterClose = [this] { ibstokAfterClose(); };
+
+    ib2.readOnly = true;
+    ib2.packetSize = 100;
+}
+
+void TForm3::createControls() {
+    setCaption(QStringLiteral("Tezmol: Ürün Tn.Stok Gir."));
+    setClientSize(241, 265);
+    setColor(LightBlue);
+    tk::setFont(this, QStringLiteral("Calibri"), 11);
+    centreOnScreen();
+
+    auto label = [](QWidget* parent, const QString& caption, int x, int y, bool bold = false) {
+        auto* l = new tk::Label(parent, caption);
+        tk::setFont(l, QStringLiteral("Calibri"), 11, bold);
+        tk::place(l, x, y);
+        return l;
+    };
+    auto edit = [](QWidget* parent, int x, int y, int w, int h) {
+        auto* e = new tk::Edit(parent);
+        tk::place(e, x, y, w, h);
+        return e;
+    };
+    auto button = [](QWidget* parent, const QString& caption, int x, int y, int w, int h) {
+        auto* b = new tk::Button(parent, caption);
+        tk::place(b, x, y, w, h);
+        return b;
+    };
+    auto groupList = [](QWidget* parent, int x, int y, int w, bool sorted) {
+        auto* c = new tk::ComboBox(parent, tk::ComboBox::Style::DropDown, sorted);
+        c->setUpperCase(true);
+        tk::place(c, x, y, w, 21);
+        return c;
+    };
+
+    Label1 = label(this, QStringLiteral("Barkod:"), 2, 5, true);
+    Edit1 = edit(this, 44, 2, 112, 21);
+    Edit1->setText(QStringLiteral("86933575"));
+    Button2 = button(this, QStringLiteral("Ara"), 158, 1, 48, 23);
+    SpeedButton1 = new tk::FlatButton(this, QStringLiteral("Ç"));
+    tk::place(SpeedButton1, 211, 0, 30, 30);
+    tk::setFont(SpeedButton1, QStringLiteral("Arial"), 13, true);
+    SpeedButton1->setToolTip(QStringLiteral("Çıkış"));
+    Label2 = label(this, QStringLiteral("Ürün Adı:"), 2, 29, true);
+    Label8 = label(this, QStringLiteral("0"), 56, 29);
+    DBText1 = label(this, QString(), 104, 29);
+    tk::setFontColor(DBText1, Red);
+    Button1 = button(this, QStringLiteral("Kaydet"), 158, 25, 48, 23);
+    Edit4 = edit(this, 2, 49, 237, 21);
+    Edit4->setUpperCase(true);
+
+    PageControl1 = new tk::PageControl(this);
+    tk::place(PageControl1, 0, 73, 241, 192);
+    PageControl1->setEnabled(false);
+
+    TabSheet1 = new tk::TabSheet(PageControl1, QStringLiteral("Ürün Bilgisi"));
+    Label4 = label(TabSheet1, QStringLiteral("Ürün Grup1:"), 2, 5);
+    ComboBox1 = groupList(TabSheet1, 70, 2, 162, true);
+    Label5 = label(TabSheet1, QStringLiteral("Ürün Grup2:"), 2, 28);
+    ComboBox2 = groupList(TabSheet1, 70, 25, 162, true);
+    Label6 = label(TabSheet1, QStringLiteral("Ürün Grup3:"), 2, 51);
+    ComboBox3 = groupList(TabSheet1, 70, 48, 162, true);
+    Label11 = label(TabSheet1, QStringLiteral("Stok Aktif/Pasif:"), 2, 74);
+    ComboBox4 = groupList(TabSheet1, 86, 71, 38, false);
+    ComboBox4->addItem(QStringLiteral("A"));
+    ComboBox4->addItem(QStringLiteral("P"));
+    temizle = button(TabSheet1, QStringLiteral("Temizle"), 127, 70, 48, 23);
+    RafBrkd = button(TabSheet1, QStringLiteral("Raf Barkodu"), 176, 70, 58, 23);
+    Label12 = label(TabSheet1, QStringLiteral("Al.Fiy:"), 2, 97);
+    Edit2 = edit(TabSheet1, 38, 94, 60, 21);
+    Edit2->setUpperCase(true);
+    Button4 = button(TabSheet1, QStringLiteral(","), 99, 96, 16, 17);
+    Label13 = label(TabSheet1, QStringLiteral("Sat.Fiy:"), 119, 97);
+    Edit3 = edit(TabSheet1, 158, 94, 58, 21);
+    Edit3->setUpperCase(true);
+    Button5 = button(TabSheet1, QStringLiteral(","), 217, 96, 16, 17);
+    Label10 = label(TabSheet1, QStringLiteral("İlk Stok Giriş:"), 2, 119);
+    Edit6 = edit(TabSheet1, 2, 135, 47, 21);
+    Edit6->setUpperCase(true);
+    Button3 = button(TabSheet1, QStringLiteral("Stok Ekle"), 51, 134, 60, 23);
+    tk::setFont(Button3, QStringLiteral("Calibri"), 11, true);
+    Label9 = label(TabSheet1, QStringLiteral("Label9"), 114, 118, true);
+    Label9->setAutoSize(false);
+    Label9->setWordWrap(true);
+    Label9->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    tk::place(Label9, 114, 118, 120, 48);
+    tk::setFontColor(Label9, Red);
+
+    TabSheet2 = new tk::TabSheet(PageControl1, QStringLiteral("St/Al.Durum"));
+    Panel2 = new tk::Panel(TabSheet2);
+    tk::place(Panel2, 0, 0, 235, 166);
+    Button6 = button(Panel2, QStringLiteral("St.Adet:"), 2, 2, 56, 23);
+    Button6->setEnabled(false);
+    Label7 = label(Panel2, QStringLiteral("00000"), 62, 6, true);
+    tk::setFontColor(Label7, Red);
+    const QString countHint = QStringLiteral(
+        "Reyondaki Adeti Girin: Sistemdeki stoğu eşitlemek için stok adeti eklenecek yada çıkarılacaktır..");
+    Label3 = label(Panel2, QStringLiteral("Stok Düzelt:"), 2, 32, true);
+    Label3->setToolTip(countHint);
+    Edit5 = edit(Panel2, 68, 28, 41, 21);
+    Edit5->setToolTip(countHint);
+    Button7 = button(Panel2, QStringLiteral("+"), 112, 27, 25, 23);
+    Datasource2 = new tk::DataSource(ibstok, this);
+    Datasource3 = new tk::DataSource(ib2, this);
+    Datasource3->autoEdit = false;
+    DBGrid2 = new tk::DBGrid(Panel2, *Datasource3);
+    tk::place(DBGrid2, 1, 53, 233, 112);
+    tk::setFont(DBGrid2, QStringLiteral("MS Sans Serif"), 11);
+    DBGrid2->setTitleFont(QStringLiteral("MS Sans Serif"), 11);
+    DBGrid2->setRowIndicator(true);
+    DBGrid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (const GridColumn& c : PurchaseColumns)
+        DBGrid2->addColumn(QString(), c.title, c.width);
+
+    PageControl1->setActivePage(TabSheet1);
+
+    onShow = [this] { FormShow(); };
+    onClose = [this] { FormClose(); };
+    Edit1->onEnter = [this] { Edit1Enter(); };
+    Edit1->onExit = [this] { Edit1Exit(); };
+    Edit1->onKeyPress = [this](QChar& key) { Edit1KeyPress(key); };
+    Edit2->onEnter = [this] { Edit2Enter(); };
+    Edit3->onEnter = [this] { Edit3Enter(); };
+    Button2->onClick = [this] { Button2Click(); };
+    Button1->onClick = [this] { Button1Click(); };
+    RafBrkd->onClick = [this] { RafBrkdClick(); };
+    temizle->onClick = [this] { temizleClick(); };
+    Button4->onClick = [this] { Button4Click(); };
+    Button5->onClick = [this] { Button5Click(); };
+    SpeedButton1->onClick = [this] { SpeedButton1Click(); };
+    TabSheet2->onShow = [this] { TabSheet2Show(); };
+    TabSheet2->onHide = [this] { TabSheet2Hide(); };
+    Button7->onClick = [this] { Button7Click(); };
+    Button3->onClick = [this] { Button3Click(); };
+    Edit6->onKeyPress = [this](QChar& key) { Edit6KeyPress(key); };
+
+    setTabOrder(Edit1, Edit4);
+    setTabOrder(Edit4, ComboBox1);
+    setTabOrder(ComboBox1, ComboBox2);
+    setTabOrder(ComboBox2, ComboBox3);
+    setTabOrder(ComboBox3, ComboBox4);
+    setTabOrder(ComboBox4, Edit2);
+    setTabOrder(Edit2, Edit3);
+    setTabOrder(Edit3, Button1);
+}
+
+// --- Opening and closing the screen ------------------------------------------
+
+void TForm3::FormCreate() {
+    PageControl1->setActivePage(TabSheet1);
+    cardState = 0;
+    loadGroups(1, ComboBox1);
+    loadGroups(2, ComboBox2);
+    loadGroups(3, ComboBox3);
+    ib3.close();
+}
+
+void TForm3::loadGroups(int level, tk::ComboBox* list) {
+    ib3.close();
+    ib3.setSql(QStringList{QStringLiteral("select * from urungrup"), QStringLiteral("where ugrupno = :UGRUPNO")});
+    ib3.paramByName(QStringLiteral("UGRUPNO")).setAsString(QStringLiteral("GRUP%1").arg(level));
+    ib3.open();
+    ib3.last();
+    const int n = ib3.recordCount();
+    ib3.first();
+    list->clear();
+    // The list is sorted, so the empty choice stays first.
+    list->addItem(QString());
+    for (int i = 0; i < n; ++i) {
+        list->addItem(ib3.fieldByName(QStringLiteral("ugrupadi")).asString());
+        ib3.next();
+    }
+}
+
+// The menu opens the card ready for a scan. An opener whose search left a
+// product on the card shows it with the focus in the name box, since entering
+// the barcode box would clear it.
+void TForm3::FormShow() {
+    if (focusWidget())
+        return;
+    if (cardState == 0)
+        Edit1->setFocus();
+    else
+        Edit4->setFocus();
+}
+
+void TForm3::SpeedButton1Click() {
+    terminal.connection().disconnect();
+    close();
+}
+
+void TForm3::FormClose() {
+    ib1.close();
+    ib2.close();
+    ib3.close();
+    ib4.close();
+    ibstok.close();
+}
+
+// --- The barcode box and the search ------------------------------------------
+
+void TForm3::Edit1Enter() {
+    Edit1->setColor(Yellow);
+    Edit1->setFocus();
+    temizleClick();
+}
+
+void TForm3::Edit1Exit() { Edit1->setColor(White); }
+
+void TForm3::Edit1KeyPress(QChar& key) {
+    if (key != QChar(13))
+        return;
+    key = QChar();
+    Button2Click();
+}
+
+void TForm3::Edit2Enter() { Edit2->setFocus(); }
+
+void TForm3::Edit3Enter() { Edit3->setFocus(); }
+
+void TForm3::Button2Click() {
+    cardState = 0;
+    searchedBarcode = Edit1->text();
+    PageControl1->setActivePage(TabSheet1);
+    Edit6->clear();
+    if (searchedBarcode.isEmpty() || searchedBarcode.toUtf8().size() < 5) {
+        tk::showMessage(TooShort);
+        return;
+    }
+
+    TabSheet1->repaint();
+    ib1.close();
+    ib1.setSql(ProductSelect + QStringLiteral(" where ") + stock::barcodeCondition(stock::BarcodeMatch::Exact));
+    stock::bindBarcode(ib1, stock::BarcodeMatch::Exact, Edit1->text());
+    ib1.open();
+    if (!ib1.active())
+        return;   // several products: the open event said so
+    ib1.last();
+
+    if (ib1.recordCount() == 1) {
+        showProduct();
+        cardState = 1;
+        Label7->setCaption(QString::number(stock::stockOnHand(ib4, Label8->caption())));
+        ib4.close();
+        Label9->setCaption(QStringLiteral("Ürün Bulundu"));
+        terminal.connection().disconnect();
+        return;
+    }
+
+    if (!tk::askYesNo(AskNewProduct)) {
+        temizleClick();
+        PageControl1->setEnabled(false);
+        return;
+    }
+    Label9->setCaption(QStringLiteral("Ürün Bulunamadı"));
+    cardState = 2;
+    TabSheet1->repaint();
+    Edit1->clear();
+    Edit2->setText(QStringLiteral("0"));
+    Edit3->setText(QStringLiteral("0"));
+    Edit4->clear();
+    ComboBox1->setText(QString());
+    ComboBox2->setText(QString());
+    ComboBox3->setText(QString());
+    ComboBox4->setText(QStringLiteral("P"));
+    PageControl1->setEnabled(true);
+    // A row holding only the barcode; the database gives it its id.
+    ib1.insert();
+    ib1.fieldByName(QStringLiteral("ubarkod")).setAsString(searchedBarcode);
+    ib1.post();
+    ib1.applyUpdates();
+    terminal.transaction().commitRetaining();
+    Edit1->setText(searchedBarcode);
+    Edit4->setFocus();
+    terminal.connection().disconnect();
+    // The search again loads the new row for editing.
+    Button2Click();
+    Label9->setCaption(QStringLiteral("Ürün Eklendi"));
+}
+
+void TForm3::showProduct() {
+    auto text = [this](const char* column) { return ib1.fieldByName(QString::fromLatin1(column)).asString(); };
+    Label8->setCaption(text("uid"));
+    Edit4->setText(text("uad"));
+    Edit2->setText(text("usonalfiyat"));
+    Edit3->setText(text("usonsatfiy"));
+    ComboBox1->setText(text("ugrup1"));
+    ComboBox2->setText(text("ugrup2"));
+    ComboBox3->setText(text("ugrup3"));
+    ComboBox4->setText(text("uakpas"));
+}
+
+// --- The product query's events ------------------------------------------------
+
+void TForm3::ib1BeforeOpen() { Label7->setCaption(QStringLiteral("0")); }
+
+void TForm3::ib1AfterOpen() {
+    ib1.last();
+    if (ib1.recordCount() == 1) {
+        cardState = 1;
+        PageControl1->setEnabled(true);
+        Label8->setCaption(ib1.fieldByName(QStringLiteral("uid")).asString());
+    } else if (ib1.recordCount() > 1) {
+        tk::showMessage(SeveralProducts);
+        ib1.close();
+    }
+}
+
+void TForm3::ib1AfterPost() { terminal.transaction().commitRetaining(); }
+
+void TForm3::ib1AfterClose() { terminal.connection().disconnect(); }
+
+void TForm3::ibstokAfterClose() { terminal.connection().disconnect(); }
+
+// --- Saving --------------------------------------------------------------------
+
+void TForm3::rereadByMainBarcode() {
+    ib1.close();
+    ib1.setSql(ProductSelect + QStringLiteral(" where ubarkod = :UBARKOD"));
+    ib1.paramByName(QStringLiteral("UBARKOD")).setAsString(searchedBarcode);
+    ib1.open();
+}
+
+void TForm3::writeProduct() {
+    auto column = [this](const char* name) -> data::Field& { return ib1.fieldByName(QString::fromLatin1(name)); };
+    column("ubarkod").setAsString(searchedBarcode);
+    column("uad").setAsString(Edit4->text());
+    column("usonsatfiy").setAsString(Edit3->text());
+    column("usonalfiyat").setAsString(Edit2->text());
+    column("ugrup1").setAsString(ComboBox1->text());
+    column("ugrup2").setAsString(ComboBox2->text());
+    column("ugrup3").setAsString(ComboBox3->text());
+    column("uakpas").setAsString(ComboBox4->text());
+}
+
+void TForm3::Button1Click() {
+    if (cardState == 1 && !Label8->caption().isEmpty()) {
+        terminal.connection().disconnect();
+        rereadByMainBarcode();
+        if (!ib1.active())
+            return;   // several products: the open event said so
+        ib1.first();
+        if (ib1.isEmpty()) {
+            // Nothing is written, and the card keeps what the user typed.
+            tk::showMessage(NotSavedSecondBarcode);
+            return;
+        }
+        ib1.edit();
+        writeProduct();
+        ib1.post();
+        ib1.applyUpdates();
+        terminal.transaction().commitRetaining();
+        if (tk::askYesNo(AskShelfBarcode))
+            RafBrkdClick();
+        PageControl1->setEnabled(false);
+        tk::showMessage(QStringLiteral("Ürün Kaydedildi"));
+        temizleClick();
+        Label8->setCaption(QString());
+    }
+    if (cardState == 2 && !Label8->caption().isEmpty()) {
+        terminal.connection().disconnect();
+        rereadByMainBarcode();
+        if (!ib1.active())
+            return;
+        if (ib1.isEmpty()) {
+            ib1.insert();
+            writeProduct();
+            ib1.post();
+            ib1.applyUpdates();
+            terminal.transaction().commitRetaining();
+            PageControl1->setEnabled(false);
+            if (tk::askYesNo(AskShelfBarcode))
+                RafBrkdClick();
+            tk::showMessage(QStringLiteral("Ürün Eklendi"));
+            temizleClick();
+            Label8->setCaption(QString());
+        }
+    }
+    Edit1->setFocus();
+}
+
+// --- Shelf barcode ---------------------------------------------------------------
+
+void TForm3::RafBrkdClick() {
+    // A cleared card has no barcode, name or price left to label the shelf with.
+    if (!Label8->caption().isEmpty() && !Edit1->text().isEmpty()) {
+        ibq.close();
+        ibq.setSql(QStringLiteral("select * from rafbarkodu where rfbrkdno = :RFBRKDNO"));
+        ibq.paramByName(QStringLiteral("RFBRKDNO")).setAsString(searchedBarcode);
+        ibq.open();
+        ibq.last();
+        if (ibq.recordCount() > 0) {
+            tk::showMessage(ShelfBarcodeExists);
+        } else {
+            ibq.insert();
+            ibq.fieldByName(QStringLiteral("RFURID")).setAsString(Label8->caption());
+            ibq.fieldByName(QStringLiteral("RFBRKDNO")).setAsString(Edit1->text());
+            ibq.fieldByName(QStringLiteral("RFBRKDURAD")).setAsString(Edit4->text());
+            ibq.fieldByName(QStringLiteral("RFSATFIY")).setAsString(Edit3->text());
+            ibq.post();
+            ibq.applyUpdates();
+            terminal.transaction().commitRetaining();
+            ibq.close();
+            Label9->setCaption(QStringLiteral("Ürün Eklendi:") + Edit4->text());
+        }
+    }
+    Edit1->setFocus();
+}
+
+// --- Clearing and the half-unit buttons --------------------------------------------
+
+void TForm3::temizleClick() {
+    ib1.close();
+    ib2.close();
+    ib3.close();
+    ib4.close();
+    ibstok.close();
+    Edit1->clear();
+    Edit2->clear();
+    Edit3->clear();
+    Edit4->clear();
+    ComboBox1->setText(QString());
+    ComboBox2->setText(QString());
+    ComboBox3->setText(QString());
+    ComboBox4->setText(QString());
+    Edit1->setFocus();
+}
+
+void TForm3::Button4Click() {
+    if (Label8->caption() == QStringLiteral("0"))
+        return;
+    Edit2->setText(Edit2->text() + QStringLiteral(",5"));
+    Edit2->setFocus();
+}
+
+void TForm3::Button5Click() {
+    if (Label8->caption() == QStringLiteral("0"))
+        return;
+    Edit3->setText(Edit3->text() + QStringLiteral(",5"));
+    Edit3->setFocus();
+}
+
+// --- The stock page ------------------------------------------------------------------
+
+void TForm3::TabSheet2Show() {
+    if (cardState != 1)
+        return;
+    terminal.connection().disconnect();
+    Label7->setCaption(QString::number(stock::stockOnHand(ib4, Label8->caption())));
+    ib4.close();
+
+    ib2.close();
+    ib2.setSql(QStringLiteral("select uid, ufirma, ualfiy, ukdvdahilmi, cast(utarih as varchar(10)) as utarih2 "
+                              "from ufiydeg where uid = :UID"));
+    ib2.paramByName(QStringLiteral("UID")).setAsInteger(tk::strToInt(Label8->caption()));
+    ib2.open();
+    DBGrid2->setDefaultRowHeight(15);
+    for (int i = 0; i < int(std::size(PurchaseColumns)); ++i) {
+        const GridColumn& c = PurchaseColumns[i];
+        DBGrid2->setColumnField(i, ib2.fieldByName(c.field).fieldName());
+        DBGrid2->setColumnTitle(i, c.title);
+        DBGrid2->setColumnWidth(i, c.width);
+    }
+}
+
+void TForm3::TabSheet2Hide() {
+    ib4.close();
+    ib2.close();
+}
+
+void TForm3::prepareMovement() {
+    ibstok.close();
+    ibstok.setSql(NoMovement);
+    ibstok.paramByName(QStringLiteral("STASFNO")).setAsString(NoMovementKey);
+}
+
+void TForm3::insertMovement(const QString& document, const QString& direction) {
+    auto product = [this](const char* column) { return ib1.fieldByName(QString::fromLatin1(column)).asString(); };
+    auto movement = [this](const char* column) -> data::Field& {
+        return ibstok.fieldByName(QString::fromLatin1(column));
+    };
+    ibstok.open();
+    ibstok.insert();
+    movement("STASFNO").setAsString(document);
+    movement("STASID").setAsString(QStringLiteral("0"));
+    movement("STUID").setAsString(product("uid"));
+    movement("STUAD").setAsString(product("uad"));
+    movement("STBARKOD").setAsString(product("ubarkod"));
+    movement("STTIP").setAsString(direction);
+}
+
+// The stock is read from the database in the transaction that stores the
+// correction, not from the label: the label may be stale (another terminal
+// sold meanwhile, or an earlier correction on this page) or empty.
+void TForm3::Button7Click() {
+    if (cardState != 1 || Edit5->text().isEmpty()) {
+        tk::showMessage(NoActiveProduct);
+        return;
+    }
+    const qint64 counted = tk::strToInt(Edit5->text());
+
+    terminal.connection().disconnect();
+    prepareMovement();
+    ib1.open();
+    if (!ib1.active())
+        return;   // several products: the open event said so
+    if (ib1.isEmpty()) {
+        tk::showMessage(NoActiveProduct);
+        return;
+    }
+    const qint64 current = stock::stockOnHand(ib4, ib1.fieldByName(QStringLiteral("uid")).asString());
+    ib4.close();
+    Label7->setCaption(QString::number(current));
+    if (counted == current) {
+        ib1.close();
+        return;
+    }
+
+    insertMovement(CorrectionDocument, current < counted ? stock::StockIn : stock::StockOut);
+    ibstok.fieldByName(QStringLiteral("STADET")).setAsInteger(counted - current);
+    ibstok.post();
+    ibstok.applyUpdates();
+    const QString difference = ibstok.fieldByName(QStringLiteral("STADET")).asString();
+    terminal.transaction().commitRetaining();
+    Label7->setCaption(QString::number(counted));
+
+    tk::showMessage(QStringLiteral("Stok Farkı Ayarlandı:") + difference);
+    Edit5->clear();
+    ib1.close();
+    ibstok.close();
+    temizleClick();
+}
+
+// --- Initial stock ---------------------------------------------------------------------
+
+void TForm3::Button3Click() {
+    [this] {
+        if (cardState != 1 || Edit6->text().isEmpty()) {
+            tk::showMessage(NoActiveProduct);
+            return;
+        }
+        prepareMovement();
+        rereadByMainBarcode();
+        if (!ib1.active())
+            return;
+        if (ib1.isEmpty()) {
+            tk::showMessage(NoActiveProduct);
+            return;
+        }
+        insertMovement(InitialStockDocument, stock::StockIn);
+        ibstok.fieldByName(QStringLiteral("STADET")).setAsString(Edit6->text());
+        ibstok.post();
+        ibstok.applyUpdates();
+        ib1.close();
+        terminal.transaction().commitRetaining();
+        ibstok.close();
+        Label9->setCaption(QStringLiteral("Stok Eklendi"));
+        terminal.connection().disconnect();
+    }();
+    Edit1->setFocus();
+}
+
+void TForm3::Edit6KeyPress(QChar& key) {
+    if (key != QChar(13))
+        return;
+    key = QChar();
+    Button3Click();
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+// Opened by the menu's "Ürün Tanımı" button, and by the purchase lines for a barcode the store does not know.
+//
+// The product card: look a product up by its barcode, create a product for
+// a barcode no product has, change its name, groups, active flag and prices,
+// register its shelf barcode. The second page shows its stock and purchase
+// prices and corrects the stock to the quantity counted on the shelf; the
+// first page also records an initial stock.
+//
+// The card keeps no product of its own: every step reads the product again,
+// by the barcode of the last search, and most steps end by disconnecting so
+// that the terminal holds the connection only while it works.
+
+#include "app/Terminal.h"
+#include "data/Database.h"
+#include "toolkit/DataControls.h"
+#include "toolkit/Widgets.h"
+
+class TForm3 : public tk::Form {
+    Q_OBJECT
+public:
+    TForm3(app::Terminal& terminal, QWidget* owner);
+    ~TForm3() override;
+
+    // The terminal this screen works for: its connection, transaction and user.
+    app::Terminal& terminal;
+
+    // 0: no product loaded; 1: exactly one product loaded; 2: the user agreed
+    // to add a product for a barcode that none has.
+    int cardState = 0;
+    // The barcode box's text when the last search started; every later
+    // re-read, the save and the shelf-barcode check go by it.
+    QString searchedBarcode;
+
+    // The product; group names while the screen is created; shelf barcodes;
+    // new stock movements; the stock sum; the purchase prices.
+    data::Query ib1;
+    data::Query ib3;
+    data::Query ibq;
+    data::Query ibstok;
+    data::Query ib4;
+    data::Query ib2;
+
+    tk::DataSource* Datasource2;
+    tk::DataSource* Datasource3;
+
+    tk::Label* Label1;
+    tk::Edit* Edit1;
+    tk::Button* Button2;
+    tk::Button* Button1;
+    tk::FlatButton* SpeedButton1;
+    tk::Label* Label2;
+    // The product id of the loaded product; read back by the steps that need it.
+    tk::Label* Label8;
+    tk::Edit* Edit4;
+    // Stands for the main barcode; bound to nothing, so it shows nothing.
+    tk::Label* DBText1;
+    tk::PageControl* PageControl1;
+
+    // "Ürün Bilgisi"
+    tk::TabSheet* TabSheet1;
+    tk::Label* Label4;
+    tk::ComboBox* ComboBox1;
+    tk::Label* Label5;
+    tk::ComboBox* ComboBox2;
+    tk::Label* Label6;
+    tk::ComboBox* ComboBox3;
+    tk::Label* Label11;
+    tk::ComboBox* ComboBox4;
+    tk::Button* temizle;
+    tk::Button* RafBrkd;
+    tk::Label* Label12;
+    tk::Edit* Edit2;
+    tk::Button* Button4;
+    tk::Label* Label13;
+    tk::Edit* Edit3;
+    tk::Button* Button5;
+    tk::Label* Label10;
+    tk::Edit* Edit6;
+    tk::Button* Button3;
+    // The status line.
+    tk::Label* Label9;
+
+    // "St/Al.Durum"
+    tk::TabSheet* TabSheet2;
+    tk::Panel* Panel2;
+    tk::Button* Button6;
+    tk::Label* Label7;
+    tk::Label* Label3;
+    tk::Edit* Edit5;
+    tk::Button* Button7;
+    tk::DBGrid* DBGrid2;
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void Edit1Enter();
+    void Edit1Exit();
+    void Edit1KeyPress(QChar& key);
+    void Edit2Enter();
+    void Edit3Enter();
+    void Button2Click();
+    void Button1Click();
+    void RafBrkdClick();
+    void temizleClick();
+    void Button4Click();
+    void Button5Click();
+    void SpeedButton1Click();
+    void ib1BeforeOpen();
+    void ib1AfterOpen();
+    void ib1AfterPost();
+    void ib1AfterClose();
+    void ibstokAfterClose();
+    void TabSheet2Show();
+    void TabSheet2Hide();
+    void Button7Click();
+    void Button3Click();
+    void Edit6KeyPress(QChar& key);
+
+private:
+    void createQueries();
+    void createControls();
+    // Fills the list of group level `level` (1..3) with its names.
+    void loadGroups(int level, tk::ComboBox* list);
+    // ib1 on the product whose main barcode is the searched one.
+    void rereadByMainBarcode();
+    // Puts the product row of ib1 into the card's boxes.
+    void showProduct();
+    // Writes the card's boxes into the current row of ib1.
+    void writeProduct();
+    // An empty ibstok to insert one movement into.
+    void prepareMovement();
+    // Inserts a movement of the product in ib1 into ibstok (not posted).
+    void insertMovement(const QString& document, const QString& direction);
+};
