@@ -5,6 +5,7 @@
 #include "accounts/AccountsForm.h"
 #include "sales/SalesListForm.h"
 #include "stock/ProductQueryForm.h"
+#include "stock/StockCountForm.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Widgets.h"
 
@@ -21,7 +22,8 @@ void openScreen(Screen screen, Terminal& terminal, QWidget* owner) {
         tk::showModalForm(std::make_unique<TForm4>(terminal, owner));
         return;
     case Screen::StockCount:
-        break;
+        tk::showModalForm(std::make_unique<TForm2>(terminal, owner));
+        return;
     case Screen::Purchases:
         break;
     case Screen::Sales:
