@@ -379,6 +379,8 @@ void TForm2::Edit6KeyPress(QChar& key) {
 }
 
 void TForm2::Button3Click() {
+    // Whatever comes of it, the next shelf barcode is scanned into its box.
+    Edit6->setFocus();
     if (Label10->caption().isEmpty())
         return;
 
@@ -389,7 +391,6 @@ void TForm2::Button3Click() {
     ibq.last();
     if (!ibq.isEmpty()) {
         tk::showMessage(AlreadyListed);
-        Edit6->setFocus();
         return;
     }
 
@@ -405,7 +406,6 @@ void TForm2::Button3Click() {
     ibq.close();
     tk::showMessage(Listed + Label12->caption());
     emptyShelfBarcodeLabels();
-    Edit6->setFocus();
 }
 
 void TForm2::SpeedButton1Click() {
