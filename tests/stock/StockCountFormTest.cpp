@@ -75,9 +75,10 @@ protected:
         testsupport::pressEnter(form->Edit2);
     }
 
+    // The product's `columns` (one select expression) as text.
     QString product(int uid, const char* columns) const {
-        return db.scalar(QStringLiteral("select ") + QLatin1String(columns) + QStringLiteral(" from urunler where uid = ?"),
-                         {uid});
+        return db.scalar(
+            QStringLiteral("select ") + QLatin1String(columns) + QStringLiteral(" from urunler where uid = ?"), {uid});
     }
     // Every reading as "count|barcode|quantity|reader", in the order stored.
     QStringList readings() const {
