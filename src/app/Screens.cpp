@@ -7,6 +7,7 @@
 #include "sales/SalesListForm.h"
 #include "stock/ProductCardForm.h"
 #include "stock/ProductQueryForm.h"
+#include "stock/StockCountForm.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Widgets.h"
 
@@ -24,7 +25,8 @@ void openScreen(Screen screen, Terminal& terminal, QWidget* owner) {
         tk::showModalForm(std::make_unique<TForm4>(terminal, owner));
         return;
     case Screen::StockCount:
-        break;
+        tk::showModalForm(std::make_unique<TForm2>(terminal, owner));
+        return;
     case Screen::Purchases:
         tk::showModalForm(std::make_unique<TForm5>(terminal, owner));
         return;

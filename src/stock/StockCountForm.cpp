@@ -1,0 +1,437 @@
+#include "stock/StockCountForm.h"
+
+#include <QStyledItemDelegate>
+
+#include "stock/ProductLookup.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Regional.h"
+
+namespace {
+
+constexpr int LightBlue = 16768405;
+// Active caption colour of the terminal's classic window theme.
+constexpr int ActiveCaptionColor = 0x6A240A;
+constexpr int White = 16777215;
+constexpr int Red = 255;
+constexpr int SectionItemHeight = 13;
+
+const QChar Enter = QChar(13);
+
+// The product as the lookups read it: the columns the product update writes
+// back, and no other.
+const QString ProductSelect =
+    QStringLiteral("select uid, ubarkod, obrk2, uad, usonsatfiy, uakpas, ugrup3 from urunler where ") +
+    stock::barcodeCondition(stock::BarcodeMatch::Exact);
+
+const QString ProductUpdate = QStringLiteral(
+    "update urunler set uid = :uid, ubarkod = :ubarkod, obrk2 = :obrk2, uad = :uad, usonsatfiy = :usonsatfiy, "
+    "uakpas = :uakpas, ugrup3 = :ugrup3 where UID = :OLD_uid");
+
+const QString ReadingSelect = QStringLiteral("select * from stkokunan where stksymid = :STKSYMID");
+const QString ReadingInsert = QStringLiteral(
+    "insert into stkokunan (STKBARKOD, STKMIKTAR, STKOKID, STKOKUYAN, STKSYMID) "
+    "values (:STKBARKOD, :STKMIKTAR, :STKOKID, :STKOKUYAN, :STKSYMID)");
+
+const QString ShelfBarcodeSelect = QStringLiteral("select * from rafbarkodu where rfurid = :RFURID");
+const QString ShelfBarcodeInsert = QStringLiteral(
+    "insert into rafbarkodu (RFBRKDNO, RFBRKDURAD, RFBRKID, RFSATFIY, RFURID) "
+    "values (:RFBRKDNO, :RFBRKDURAD, :RFBRKID, :RFSATFIY, :RFURID)");
+
+const QString Active = QStringLiteral("A");
+
+const QString NoProduct = QStringLiteral("Bu Barkodda ürün yok..");
+const QString ZeroCountNumber = QStringLiteral(
+    "Stok Say.No 0 iken\n\rStok Ekleyemezsiniz..\n\rSadece Ürün Fiyat Bilgisi Değiştirebilirsiniz.");
+const QString ConfirmReading = QStringLiteral("Stok Sayımı\rStok Sayımı işlenecek.. Eminmisiniz:");
+const QString ReadingStored = QStringLiteral("Stok Eklendi..");
+const QString ConfirmPrice =
+    QStringLiteral("Ürün Bilgisi Değişimi..\rÜrün Satış Fiyatı Güncellenecek..Eminmisiniz?:");
+const QString PriceStored = QStringLiteral("Fiyat&Reyon Güncellendi");
+const QString NoShelfProduct = QStringLiteral("Bu Barkodda Ürün Bulunamadı");
+const QString SeveralProducts = QStringLiteral("Birden Fazla Ürün Bulundu.. Ürünün Barkodları:");
+const QString AlreadyListed = QStringLiteral("Bu ürün Zaten Eklenmiş..");
+const QString Listed = QStringLiteral("Ürün Eklendi:");
+
+} // namespace
+
+TForm2::TForm2(app::Terminal& terminal, QWidget* owner)
+    : tk::Form(owner),
+      terminal(terminal),
+      ib1(terminal.connection(), QStringLiteral("ib1")),
+      ib2(terminal.connection(), QStringLiteral("ib2")),
+      ib3(terminal.connection(), QStringLiteral("ib3")),
+      ibq(terminal.connection(), QStringLiteral("ibq")),
+      ibr(terminal.connection(), QStringLiteral("ibr")) {
+    setUpQueries();
+    createControls();
+    tk::runGuarded([this] { FormCreate(); });
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::setUpQueries() {
+    ib1.insertSql = ReadingInsert;
+    ib1.keyField = QStringLiteral("STKOKID");
+
+    // Set from the start, so that storing before any scan finds no product
+    // rather than running an empty statement.
+    ib2.setSql(ProductSelect);
+    ib2.updateSql = ProductUpdate;
+
+    ib3.readOnly = true;
+
+    ibq.insertSql = ShelfBarcodeInsert;
+    ibq.keyField = QStringLiteral("RFBRKID");
+
+    ibr.readOnly = true;
+}
+
+void TForm2::createControls() {
+    setCaption(QStringLiteral("KLV+   : Stok Sayım,Fiy.Değ."));
+    setClientSize(231, 250);
+    setColor(LightBlue);
+    tk::setFont(this, QStringLiteral("Calibri"), 11);
+    centreOnScreen();
+
+    auto label = [this](const QString& caption, int x, int y, int w, int h, bool bold) {
+        auto* l = new tk::Label(this, caption);
+        tk::place(l, x, y, w, h);
+        tk::setFont(l, QStringLiteral("Calibri"), 11, bold);
+        return l;
+    };
+    auto edit = [this](int x, int y, int w, int h) {
+        auto* e = new tk::Edit(this);
+        tk::place(e, x, y, w, h);
+        return e;
+    };
+    auto button = [this](const QString& caption, int x, int y, int w, int h, bool bold) {
+        auto* b = new tk::Button(this, caption);
+        tk::place(b, x, y, w, h);
+        tk::setFont(b, QStringLiteral("Calibri"), 11, bold);
+        return b;
+    };
+
+    Label1 = label(QStringLiteral("Barkod:"), 6, 9, 38, 14, true);
+    tk::setFont(Label1, QStringLiteral("Calibri"), 12, true);
+    Edit1 = edit(7, 24, 138, 21);
+    Label6 = label(QStringLiteral("Stok Say.No:"), 149, 9, 62, 14, true);
+    Edit4 = edit(149, 24, 49, 21);
+    SpeedButton1 = new tk::FlatButton(this, QStringLiteral("Ç"));
+    tk::place(SpeedButton1, 199, 24, 25, 21);
+    tk::setFont(SpeedButton1, QStringLiteral("Arial"), 13, true);
+
+    Label3 = label(QStringLiteral("Ürün Adı:"), 6, 48, 61, 16, true);
+    tk::setFont(Label3, QStringLiteral("Arial"), 13, true);
+    tk::setFontColor(Label3, White);
+    tk::setBackground(Label3, ActiveCaptionColor);
+    Label4 = label(QString(), 6, 64, 218, 40, true);
+    Label4->setAutoSize(false);
+    tk::place(Label4, 6, 64, 218, 40);
+    Label4->setWordWrap(true);
+    Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    tk::setFont(Label4, QStringLiteral("Arial"), 11, true);
+    tk::setFontColor(Label4, White);
+    tk::setBackground(Label4, ActiveCaptionColor);
+    Edit5 = edit(115, 54, 80, 21);
+    Edit5->setVisible(false);
+
+    Label2 = label(QStringLiteral("Stok Adeti:"), 6, 104, 54, 14, true);
+    Edit2 = edit(6, 120, 49, 21);
+    Edit2->setText(QStringLiteral("5"));
+    Button1 = button(QStringLiteral("Ekle"), 70, 120, 34, 21, true);
+    Label7 = label(QStringLiteral("...."), 112, 120, 12, 14, true);
+    tk::setFont(Label7, QStringLiteral("Calibri"), 12, true);
+    tk::setFontColor(Label7, Red);
+
+    Label5 = label(QStringLiteral("Satış Fiy.:"), 7, 144, 47, 14, true);
+    Edit3 = edit(6, 160, 49, 21);
+    Edit3->setEnabled(false);
+    Label8 = label(QStringLiteral("Reyon:"), 70, 144, 34, 14, true);
+    ComboBox1 = new tk::ComboBox(this, tk::ComboBox::Style::DropDownList);
+    tk::place(ComboBox1, 70, 160, 81, 19);
+    // Item heights come from the delegate's size hint.
+    ComboBox1->setItemDelegate(new QStyledItemDelegate(ComboBox1));
+    Button2 = button(QStringLiteral("Gir"), 160, 158, 33, 21, true);
+
+    Label9 = label(QStringLiteral("Raf Barkodu:"), 6, 184, 70, 15, false);
+    tk::setFont(Label9, QStringLiteral("Calibri"), 13);
+    Edit6 = edit(6, 200, 138, 21);
+    Button3 = button(QStringLiteral("Ekle"), 152, 200, 35, 25, false);
+    Label10 = label(QStringLiteral("0"), 8, 224, 6, 13, false);
+    Label11 = label(QStringLiteral("0"), 8, 237, 6, 13, false);
+    Label12 = label(QStringLiteral("0"), 56, 224, 6, 13, false);
+    Label13 = label(QStringLiteral("0"), 80, 237, 6, 13, false);
+
+    Edit1->onEnter = [this] { Edit1Enter(); };
+    Edit1->onKeyPress = [this](QChar& key) { Edit1KeyPress(key); };
+    Edit2->onKeyPress = [this](QChar& key) { Edit2KeyPress(key); };
+    Button1->onClick = [this] { Button1Click(); };
+    Edit3->onKeyPress = [this](QChar& key) { Edit3KeyPress(key); };
+    Button2->onClick = [this] { Button2Click(); };
+    Edit6->onEnter = [this] { Edit6Enter(); };
+    Edit6->onKeyPress = [this](QChar& key) { Edit6KeyPress(key); };
+    Button3->onClick = [this] { Button3Click(); };
+    SpeedButton1->onClick = [this] { SpeedButton1Click(); };
+    onShow = [this] { FormShow(); };
+    onClose = [this] { FormClose(); };
+}
+
+void TForm2::FormCreate() {
+    ib3.close();
+    ib3.setSql(QStringList{QStringLiteral("select * from urungrup"), QStringLiteral("where ugrupno='GRUP3'")});
+    ib3.open();
+    ib3.last();
+    const int n = ib3.recordCount();
+    ib3.first();
+
+    // The empty first item lets the user clear a product's shelf section.
+    ComboBox1->clear();
+    ComboBox1->addItem(QString());
+    for (int i = 0; i < n; ++i) {
+        ComboBox1->addItem(ib3.fieldByName(QStringLiteral("UGRUPADI")).asString());
+        ib3.next();
+    }
+    for (int i = 0; i < ComboBox1->count(); ++i)
+        ComboBox1->setItemData(i, QSize(ComboBox1->width(), SectionItemHeight), Qt::SizeHintRole);
+
+    ib3.close();
+    terminal.connection().disconnect();
+
+    Edit1->clear();
+    Edit2->clear();
+    Edit3->clear();
+    Edit4->clear();
+    // No product has been looked up in the shelf-barcode box yet: its "Ekle"
+    // must find nothing to add.
+    emptyShelfBarcodeLabels();
+}
+
+void TForm2::FormShow() { Edit1->setFocus(); }
+
+void TForm2::Edit1Enter() { Label7->setCaption(QString()); }
+
+void TForm2::Edit1KeyPress(QChar& key) {
+    if (key != Enter)
+        return;
+    key = QChar();
+
+    terminal.connection().disconnect();
+    ib2.close();
+    ib2.setSql(ProductSelect);
+    stock::bindBarcode(ib2, stock::BarcodeMatch::Exact, Edit1->text());
+    ib2.open();
+
+    if (!ib2.isEmpty()) {
+        unknownBarcode_.clear();
+        Label4->setCaption(ib2.fieldByName(QStringLiteral("uad")).asString());
+        Edit5->setText(ib2.fieldByName(QStringLiteral("uid")).asString());
+        Edit3->setEnabled(true);
+        Edit3->setText(ib2.fieldByName(QStringLiteral("usonsatfiy")).asString());
+        Edit2->clear();
+        Edit2->setFocus();
+    } else {
+        tk::showMessage(NoProduct);
+        Edit3->setEnabled(false);
+        // The barcode stays on view, selected, so that the next scan replaces it.
+        unknownBarcode_ = Edit1->text();
+        Edit1->setFocus();
+        Edit1->selectAll();
+    }
+    ib2.close();
+}
+
+void TForm2::Edit2KeyPress(QChar& key) {
+    if (key != Enter)
+        return;
+    key = QChar();
+    if (!Edit2->text().isEmpty())
+        Button1Click();
+    else if (Edit3->isEnabled())
+        Edit3->setFocus();
+}
+
+void TForm2::Button1Click() {
+    if (Edit4->text() == QStringLiteral("0")) {
+        tk::showMessage(ZeroCountNumber);
+        return;
+    }
+    if (!tk::askYesNo(ConfirmReading))
+        return;
+
+    terminal.connection().disconnect();
+    terminal.connection().connect();
+    terminal.transaction().start();
+
+    ib1.close();
+    ib1.setSql(ReadingSelect);
+    bindCountNumber();
+    ib1.open();
+    ib1.insert();
+    ib1.fieldByName(QStringLiteral("STKSYMID")).setAsString(Edit4->text());
+    ib1.fieldByName(QStringLiteral("STKBARKOD")).setAsString(countedBarcode());
+    ib1.fieldByName(QStringLiteral("STKMIKTAR")).setAsString(Edit2->text());
+    ib1.fieldByName(QStringLiteral("STKOKUYAN")).setAsString(terminal.userName());
+    ib1.post();
+
+    // A counted product is one the store has: it becomes active.
+    ib2.close();
+    ib2.open();
+    if (!ib2.isEmpty()) {
+        ib2.edit();
+        ib2.fieldByName(QStringLiteral("uakpas")).setAsString(Active);
+        ib2.post();
+        ib2.applyUpdates();
+    }
+    Edit3->setEnabled(false);
+    ib2.close();
+
+    ib1.applyUpdates();
+    ib1.close();
+    terminal.transaction().commit();
+
+    // Ready for the next scan. Entering the box empties the status line, so
+    // the status is written after.
+    Edit1->setFocus();
+    Edit1->selectAll();
+    Label7->setCaption(ReadingStored);
+}
+
+void TForm2::Edit3KeyPress(QChar& key) {
+    if (key != Enter)
+        return;
+    key = QChar();
+    Button2Click();
+}
+
+void TForm2::Button2Click() {
+    if (!Edit3->isEnabled())
+        return;
+    if (!tk::askYesNo(ConfirmPrice))
+        return;
+
+    ib2.close();
+    ib2.open();
+    if (ib2.isEmpty()) {
+        // The product went or lost its barcode since it was scanned: there is
+        // nothing to write the price to, and no success to report.
+        ib2.close();
+        Edit3->setEnabled(false);
+        tk::showMessage(NoProduct);
+        Edit1->setFocus();
+        Edit1->selectAll();
+        return;
+    }
+    ib2.edit();
+    ib2.fieldByName(QStringLiteral("usonsatfiy")).setAsString(Edit3->text());
+    ib2.fieldByName(QStringLiteral("ugrup3")).setAsString(ComboBox1->text());
+    ib2.fieldByName(QStringLiteral("uakpas")).setAsString(Active);
+    ib2.post();
+    ib2.applyUpdates();
+    terminal.transaction().commit();
+
+    Edit3->setEnabled(false);
+    ib2.close();
+    Label4->setCaption(QString());
+    // Entering the barcode box empties the status line, so the status is
+    // written after.
+    Edit1->setFocus();
+    Edit1->selectAll();
+    Label7->setCaption(PriceStored);
+}
+
+void TForm2::Edit6Enter() { Edit6->clear(); }
+
+void TForm2::Edit6KeyPress(QChar& key) {
+    emptyShelfBarcodeLabels();
+    if (key != Enter)
+        return;
+    key = QChar();
+    if (Edit6->text().size() < 4)
+        return;
+
+    ibr.close();
+    ibr.setSql(ProductSelect);
+    stock::bindBarcode(ibr, stock::BarcodeMatch::Exact, Edit6->text());
+    ibr.open();
+    ibr.last();
+    const int found = ibr.recordCount();
+
+    if (found == 1) {
+        Label10->setCaption(ibr.fieldByName(QStringLiteral("uid")).asString());
+        Label11->setCaption(ibr.fieldByName(QStringLiteral("ubarkod")).asString());
+        Label12->setCaption(ibr.fieldByName(QStringLiteral("uad")).asString());
+        Label13->setCaption(tk::floatToStr(ibr.fieldByName(QStringLiteral("usonsatfiy")).asFloat()));
+        Button3Click();
+    } else if (found == 0) {
+        tk::showMessage(NoShelfProduct);
+    } else {
+        tk::showMessage(SeveralProducts);
+        QString barcodes;
+        for (ibr.first(); !ibr.eof(); ibr.next())
+            barcodes += ibr.fieldByName(QStringLiteral("ubarkod")).asString() + QStringLiteral(" -") +
+                        ibr.fieldByName(QStringLiteral("uad")).asString() + QStringLiteral("\n\r");
+        tk::showMessage(barcodes);
+    }
+    ibr.close();
+    // Ready for the next scan, which replaces what the box holds.
+    Edit6->setFocus();
+    Edit6->selectAll();
+}
+
+void TForm2::Button3Click() {
+    // Whatever comes of it, the next shelf barcode is scanned into its box.
+    Edit6->setFocus();
+    if (Label10->caption().isEmpty())
+        return;
+
+    ibq.close();
+    ibq.setSql(ShelfBarcodeSelect);
+    ibq.paramByName(QStringLiteral("RFURID")).setAsString(Label10->caption());
+    ibq.open();
+    ibq.last();
+    if (!ibq.isEmpty()) {
+        tk::showMessage(AlreadyListed);
+        return;
+    }
+
+    ibq.insert();
+    ibq.fieldByName(QStringLiteral("RFURID")).setAsString(Label10->caption());
+    ibq.fieldByName(QStringLiteral("RFBRKDNO")).setAsString(Label11->caption());
+    ibq.fieldByName(QStringLiteral("RFBRKDURAD")).setAsString(Label12->caption());
+    ibq.fieldByName(QStringLiteral("RFSATFIY")).setAsString(Label13->caption());
+    ibq.post();
+    ibq.applyUpdates();
+    terminal.transaction().commitRetaining();
+
+    ibq.close();
+    tk::showMessage(Listed + Label12->caption());
+    emptyShelfBarcodeLabels();
+}
+
+void TForm2::SpeedButton1Click() {
+    terminal.connection().disconnect();
+    close();
+}
+
+void TForm2::FormClose() {
+    terminal.transaction().commit();
+    terminal.connection().disconnect();
+}
+
+void TForm2::bindCountNumber() {
+    // An empty count number is stored as no number, and selects no reading.
+    data::Param& countNumber = ib1.paramByName(QStringLiteral("STKSYMID"));
+    if (Edit4->text().trimmed().isEmpty())
+        countNumber.clear();
+    else
+        countNumber.setAsInteger(tk::strToInt(Edit4->text()));
+}
+
+QString TForm2::countedBarcode() const {
+    return Edit1->text() == unknownBarcode_ ? QString() : Edit1->text();
+}
+
+void TForm2::emptyShelfBarcodeLabels() {
+    for (tk::Label* l : {Label10, Label11, Label12, Label13})
+        l->setCaption(QString());
+}
