@@ -8,7 +8,6 @@
 #include "stock/ProductCardForm.h"
 #include "stock/ProductQueryForm.h"
 #include "stock/StockCountForm.h"
-#include "toolkit/Dialogs.h"
 #include "toolkit/Widgets.h"
 
 namespace app {
@@ -34,8 +33,6 @@ void openScreen(Screen screen, Terminal& terminal, QWidget* owner) {
         tk::showModalForm(std::make_unique<TForm6>(terminal, owner));
         return;
     }
-    // Screens not in this build yet.
-    tk::showMessage(QStringLiteral("Bu ekran bu sürümde henüz yok."));
 }
 
 } // namespace app

@@ -148,6 +148,16 @@ void Form::centreOnScreen() {
 // that is still open.
 int Form::showModal() {
     QPointer<Form> alive(this);
+    // The screen beneath takes the input again when this one is done: the
+    // scanner types into whatever window is active.
+    const QPointer<QWidget> opener = QApplication::activeWindow();
+    struct GiveBack {
+        const QPointer<QWidget>& opener;
+        ~GiveBack() {
+            if (opener && opener->isVisible())
+                opener->activateWindow();
+        }
+    } giveBack{opener};
     setResult(0);
     setAttribute(Qt::WA_ShowModal, true);
     show();

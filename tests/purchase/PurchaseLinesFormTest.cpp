@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "purchase/PurchaseLinesForm.h"
+#include "stock/ProductCardForm.h"
 #include "support/Gui.h"
 #include "support/ScreenTest.h"
 #include "toolkit/Application.h"
@@ -21,7 +22,8 @@ const QString UnknownProduct = QStringLiteral("Bu Barkodda Ürün Yok\n\rYeni ü
 const QString ChangeSalePrice = QStringLiteral("Satış Fiyatı Değişsin mi?");
 const QString DeleteLine = QStringLiteral("Seçili Ürün Silinsinmi");
 // What the product card says until it is part of the build.
-const QString CardNotYetBuilt = QStringLiteral("Bu ekran bu sürümde henüz yok.");
+const QString CardAsksNewProduct =
+    QStringLiteral("Bu Barkodda/İsimde Ürün Yok..\n\rYeni ürün eklemek istiyormusunuz?");
 constexpr int Yellow = 65535;
 constexpr int White = 16777215;
 
@@ -497,18 +499,29 @@ TEST_F(PurchaseLinesTest, MinusAsksAndRemovesOnlyTheSelectedLine) {
 
 TEST_F(PurchaseLinesTest, AnUnknownBarcodeOffersTheProductCardAndComesBackUnchanged) {
     line(7, QStringLiteral("BİR"), 2, 1.5);
-    struct Case {
-        bool yes;
-        QStringList messages;
-    } cases[] = {{false, {}}, {true, {CardNotYetBuilt}}};
     TForm7& f = openLines();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.yes ? "Yes" : "No");
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
         dialogs.clear();
-        dialogs.answer(c.yes);
+        dialogs.answer(yes);
+        // Yes opens the product card already searching for the barcode; the
+        // clerk declines its new product here and leaves it.
+        QString cardSearched;
+        if (yes) {
+            dialogs.answer(false);
+            testsupport::whenShown<TForm3>([&](TForm3* card) {
+                cardSearched = card->searchedBarcode;
+                card->close();
+            });
+        }
         scan(f, QStringLiteral("8690000000000"));
-        EXPECT_EQ(dialogs.questions(), QStringList{UnknownProduct});
-        EXPECT_EQ(dialogs.messages(), c.messages);
+        EXPECT_EQ(dialogs.questions(),
+                  yes ? (QStringList{UnknownProduct, CardAsksNewProduct}) : QStringList{UnknownProduct});
+        EXPECT_EQ(cardSearched, yes ? QStringLiteral("8690000000000") : QString());
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from urunler where ubarkod = '8690000000000'")),
+                  QStringLiteral("0"));
+        // The window system hands the activation back once the card is gone.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
 
         // The scan box keeps the text, selected for the next scan.
         EXPECT_EQ(QApplication::focusWidget(), f.Edit1);
