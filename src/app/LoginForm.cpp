@@ -24,13 +24,16 @@ constexpr int White = 16777215;
 
 TForm1::TForm1(QWidget* owner) : tk::Form(owner), ibt1(ibc1.transaction()), ib1(ibc1, QStringLiteral("ib1")) {
     Form1 = this;
-    const app::DatabaseAccount account = app::DatabaseAccount::load();
+    QString accountProblem;
+    const app::DatabaseAccount account = app::DatabaseAccount::load(&accountProblem);
     ibc1.setUserName(account.user);
     ibc1.setPassword(account.password);
     ibc1.afterConnect = [this] { ibc1AfterConnect(); };
     ib1.readOnly = true;
 
     createControls();
+    if (!accountProblem.isEmpty())
+        tk::showError(accountProblem);
     tk::runGuarded([this] { FormCreate(); });
 }
 
@@ -149,7 +152,7 @@ void TForm1::Button6Click() {
     } else {
         ibc1.setDatabaseName(Edit3->text());
         if (ListBox1->count() == 0)
-            throw tk::FileError(app::ConnectionFile::missingText(LocalFile));
+            throw tk::FileError(app::ConnectionFile::unusableText(LocalFile));
         ibc1.setHostName(ListBox1->items().value(0));
     }
     try {
