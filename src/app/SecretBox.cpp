@@ -57,8 +57,9 @@ QByteArray SecretBox::key(bool create) const {
         if (k.size() == crypto_secretbox_KEYBYTES)
             return k;
         // A crash between creating the key and writing it leaves it empty or
-        // short. Nothing protected under it can be opened any more, so it is
-        // as good as lost: a save makes a new one in its place.
+        // short; any other size is no key either. Nothing protected under it
+        // can be opened any more, so it is as good as lost: a save makes a
+        // new one in its place.
         if (!create)
             throw tk::FileError(QStringLiteral("Anahtar dosyası bozuk: %1").arg(path));
     } else if (!create) {
@@ -109,7 +110,8 @@ QString SecretBox::reveal(const QString& stored) const {
     if (!isProtected(stored))
         return stored;
     const QByteArray k = key(false);
-    const QString undecryptable = QStringLiteral("Şifre bu anahtarla açılamadı (başka bir anahtarla korunmuş ya da bozuk).");
+    const QString undecryptable =
+        QStringLiteral("Şifre bu anahtarla açılamadı (başka bir anahtarla korunmuş ya da bozuk).");
     const QByteArray box = QByteArray::fromBase64(stored.mid(mark().size()).toLatin1());
     const qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
     if (box.size() < overhead)
