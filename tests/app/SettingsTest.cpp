@@ -212,7 +212,8 @@ TEST_P(DamagedKeyTest, CountsAsLostAndTheNextSaveMakesANewKey) {
 
     ASSERT_NO_THROW(app::ConnectionFile::save("server.txt", {"", "ADMIN", "4321", "/db.fdb", "COM1:"}));
     problem.clear();
-    EXPECT_EQ(app::ConnectionFile::load("server.txt", &problem), (QStringList{"", "ADMIN", "4321", "/db.fdb", "COM1:"}));
+    EXPECT_EQ(app::ConnectionFile::load("server.txt", &problem),
+              (QStringList{"", "ADMIN", "4321", "/db.fdb", "COM1:"}));
     EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
     EXPECT_EQ(QFileInfo(QDir(dir.path()).filePath("terminal.key")).size(), 32);
 }
