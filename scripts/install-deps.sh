@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages everything needed to build the terminal and
 # run its tests (compiler, Qt, Firebird client, embedded engine, server and
-# isql, libsodium, GoogleTest, an X server for screenshots). Does nothing when
+# isql, libsodium, GoogleTest, an X server for screenshots and the VNC view). Does nothing when
 # all of it is already there, so the test command can call it every time.
 set -euo pipefail
 
@@ -12,6 +12,7 @@ packages=(
   libsodium-dev
   libgtest-dev googletest
   xvfb xauth fonts-dejavu-core fonts-liberation fonts-crosextra-carlito
+  x11vnc
 )
 
 missing=()

@@ -26,13 +26,16 @@ TForm1::TForm1(app::Terminal& terminal, QWidget* owner)
       ibc1(terminal.connection()),
       ibt1(terminal.transaction()),
       ib1(ibc1, QStringLiteral("ib1")) {
-    const app::DatabaseAccount account = app::DatabaseAccount::load();
+    QString accountProblem;
+    const app::DatabaseAccount account = app::DatabaseAccount::load(&accountProblem);
     ibc1.setUserName(account.user);
     ibc1.setPassword(account.password);
     ibc1.afterConnect = [this] { ibc1AfterConnect(); };
     ib1.readOnly = true;
 
     createControls();
+    if (!accountProblem.isEmpty())
+        tk::showError(accountProblem);
     tk::runGuarded([this] { FormCreate(); });
 }
 
@@ -148,7 +151,7 @@ void TForm1::Button6Click() {
     } else {
         ibc1.setDatabaseName(Edit3->text());
         if (ListBox1->count() == 0)
-            throw tk::FileError(app::ConnectionFile::missingText(LocalFile));
+            throw tk::FileError(app::ConnectionFile::unusableText(LocalFile));
         ibc1.setHostName(ListBox1->items().value(0));
     }
     try {

@@ -13,7 +13,8 @@ namespace app {
 
 class SecretBox {
 public:
-    // The key lives in `folder`/terminal.key; it is made on first protect().
+    // The key lives in `folder`/terminal.key; it is made on first protect(),
+    // and made anew by protect() when it is damaged (empty or the wrong size).
     explicit SecretBox(QString folder);
 
     static const QString& mark();          // "{sodium}"
@@ -23,12 +24,13 @@ public:
     // when the key cannot be made or read.
     QString protect(const QString& plain) const;
     // Plain text of a stored value; an unmarked value is returned as it is.
-    // Raises tk::FileError when a marked value cannot be opened (lost key,
-    // damaged text).
+    // Raises tk::FileError when a marked value cannot be opened (lost or
+    // damaged key, another key, damaged text).
     QString reveal(const QString& stored) const;
 
 private:
     QByteArray key(bool create) const;
+    QByteArray writeNewKey(const QString& path) const;
     QString folder_;
 };
 

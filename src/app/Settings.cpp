@@ -3,8 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QSettings>
 #include <QStandardPaths>
+
+#include <utility>
 
 #include "app/SecretBox.h"
 #include "toolkit/Errors.h"
@@ -93,17 +94,46 @@ QString ConnectionFile::unwritableText(const QString& bareName, const QString& r
     return QStringLiteral("\"%1\" ayar dosyası yazılamadı: %2").arg(bareName, reason);
 }
 
+QString ConnectionFile::unusableText(const QString& bareName) {
+    if (!QFile::exists(settingsPath(bareName)))
+        return missingText(bareName);
+    QStringList lines;
+    try {
+        lines = readSettingsLines(bareName);
+    } catch (const tk::FileError& e) {
+        return e.message();
+    }
+    if (lines.size() < LineCount)
+        return shortText(bareName, static_cast<int>(lines.size()));
+    // The file is whole now; what emptied the settings list was another
+    // file loaded since (an empty "uzak.txt" at a remote attempt).
+    return QStringLiteral("Ayar listesi boş.\n\r\"%1\" dosyasını yeniden okumak için programı yeniden başlatın.")
+        .arg(bareName);
+}
+
+QString unreadableSecretText(const QString& bareName, const QString& reason) {
+    return QStringLiteral("\"%1\" ayar dosyasındaki korunan şifre okunamadı; şifre boş sayıldı.\n\r%2")
+        .arg(bareName, reason);
+}
+
+namespace {
+// A protected value that cannot be opened counts as empty; `problem` gets
+// the reason, naming the file, so the other values are still used.
+QString revealOrEmpty(const QString& bareName, const QString& stored, QString* problem) {
+    try {
+        return SecretBox(settingsDir()).reveal(stored);
+    } catch (const tk::FileError& e) {
+        if (problem)
+            *problem = unreadableSecretText(bareName, e.message());
+        return {};
+    }
+}
+} // namespace
+
 QStringList ConnectionFile::load(const QString& bareName, QString* problem) {
     QStringList lines = readSettingsLines(bareName).mid(0, LineCount);
-    if (lines.size() > PasswordLine) {
-        try {
-            lines[PasswordLine] = SecretBox(settingsDir()).reveal(lines[PasswordLine]);
-        } catch (const tk::FileError& e) {
-            lines[PasswordLine].clear();
-            if (problem)
-                *problem = e.message();
-        }
-    }
+    if (lines.size() > PasswordLine)
+        lines[PasswordLine] = revealOrEmpty(bareName, lines[PasswordLine], problem);
     return lines;
 }
 
@@ -115,15 +145,28 @@ void ConnectionFile::save(const QString& bareName, const QStringList& values) {
     writeSettingsLines(bareName, lines);
 }
 
-DatabaseAccount DatabaseAccount::load() {
+DatabaseAccount DatabaseAccount::load(QString* problem) {
     DatabaseAccount account{QStringLiteral("sysdba"), QStringLiteral("plumbrake")};
-    const QString path = settingsPath(QStringLiteral("veritabani.ini"));
-    if (QFile::exists(path)) {
-        QSettings ini(path, QSettings::IniFormat);
-        account.user = ini.value(QStringLiteral("user"), account.user).toString();
-        const QString stored = ini.value(QStringLiteral("password")).toString();
-        if (!stored.isEmpty())
-            account.password = SecretBox(settingsDir()).reveal(stored);
+    const QString fileName = QStringLiteral("veritabani.ini");
+    if (QFile::exists(settingsPath(fileName))) {
+        // Only the two lines are read, and each value is taken whole as on
+        // the connection files: an ini parser would cut a password at ";",
+        // split it at "," and unquote it.
+        QStringList lines;
+        try {
+            lines = readSettingsLines(fileName);
+        } catch (const tk::FileError& e) {
+            if (problem)
+                *problem = e.message();
+        }
+        const QString userKey = QStringLiteral("user="), passwordKey = QStringLiteral("password=");
+        for (const QString& line : std::as_const(lines)) {
+            if (line.startsWith(userKey) && line.size() > userKey.size())
+                account.user = line.mid(userKey.size());
+            else if (line.startsWith(passwordKey) && line.size() > passwordKey.size())
+                account.password = line.mid(passwordKey.size());
+        }
+        account.password = revealOrEmpty(fileName, account.password, problem);
     }
     if (qEnvironmentVariableIsSet("ISC_USER"))
         account.user = qEnvironmentVariable("ISC_USER");

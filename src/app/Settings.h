@@ -43,15 +43,27 @@ struct ConnectionFile {
     static QString missingText(const QString& bareName);
     static QString shortText(const QString& bareName, int lines);
     static QString unwritableText(const QString& bareName, const QString& reason);
+    // Why a file left the settings list empty, as the file is now: missing,
+    // unreadable, or short (0 lines for an empty file).
+    static QString unusableText(const QString& bareName);
 };
+
+// Text for a protected password of `bareName` that could not be opened.
+QString unreadableSecretText(const QString& bareName, const QString& reason);
 
 // The database account the connection attaches with. Environment variables
 // ISC_USER / ISC_PASSWORD win over "veritabani.ini" in the settings folder;
 // the defaults are "sysdba" and the store's standard password.
+// "veritabani.ini" is read line by line: a line "user=..." or "password=..."
+// gives that value, taken whole (the last such line wins); an empty value
+// keeps the default; other lines (a "[General]" heading) are ignored.
 struct DatabaseAccount {
     QString user;
     QString password;
-    static DatabaseAccount load();
+    // Never fails: a file that cannot be read leaves the defaults, and a
+    // protected password that cannot be opened counts as empty; `problem`
+    // then says why, naming the file.
+    static DatabaseAccount load(QString* problem = nullptr);
 };
 
 } // namespace app

@@ -199,6 +199,18 @@ void Form::closeEvent(QCloseEvent* e) {
     QDialog::closeEvent(e);
 }
 
+// The handheld's forms do nothing on Escape: a dialog would reject itself,
+// closing a screen in the middle of a sale or ending the program from the
+// menu. A control that uses the key (a grid cancelling its row edit, a key
+// handler) has had it before it reaches the form.
+void Form::keyPressEvent(QKeyEvent* e) {
+    if (e->matches(QKeySequence::Cancel)) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
 void Form::done(int r) {
     runClose();
     QDialog::done(r);
@@ -218,8 +230,8 @@ bool Form::event(QEvent* e) {
     return handled;
 }
 
-// Every way out of the form (close(), done(), Escape, the title bar's close
-// box) arrives at done(); the close handler runs once per showing.
+// Every way out of the form (close(), done(), the title bar's close box)
+// arrives at done(); the close handler runs once per showing.
 void Form::runClose() {
     if (closed_)
         return;

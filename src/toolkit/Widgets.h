@@ -68,6 +68,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void done(int r) override;
     void paintEvent(QPaintEvent* e) override;
     bool event(QEvent* e) override;

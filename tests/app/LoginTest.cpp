@@ -13,6 +13,7 @@
 #include "support/DialogRecorder.h"
 #include "support/Gui.h"
 #include "support/TestDb.h"
+#include "toolkit/Application.h"
 
 using testsupport::DialogRecorder;
 using testsupport::TestDb;
@@ -283,6 +284,90 @@ TEST_F(LoginTest, DatabaseErrorDuringTheLookupIsShownAndTheFormStays) {
     expectLoginState(*form);
     EXPECT_FALSE(form->ibt1.inTransaction());
     EXPECT_FALSE(form->ibc1.connected()) << "a failed lookup leaves no attachment behind";
+}
+
+// A database password in "veritabani.ini" that cannot be opened no longer
+// stops the start: an error box names the file and the form opens with the
+// local settings loaded.
+TEST_F(LoginTest, UnreadableDatabasePasswordShowsAnErrorAndTheFormOpens) {
+    writeBytes(file("server.txt"), settingsFor("AYSE", "Ab9"));
+    QTemporaryDir other;
+    const QString foreign = app::SecretBox(other.path()).protect("s3cret");
+    struct Case {
+        const char* name;
+        bool ownKey;   // a key of this folder exists, but not the one used
+    };
+    for (const Case c : {Case{"missing key", false}, Case{"different key", true}}) {
+        QFile::remove(file("terminal.key"));
+        if (c.ownKey)
+            app::SecretBox(settings.path()).protect("x");
+        writeBytes(file("veritabani.ini"), ("[General]\nuser=sysdba\npassword=" + foreign + "\n").toUtf8());
+        dialogs.clear();
+        std::unique_ptr<TForm1> form;
+        ASSERT_NO_THROW(form = openForm()) << c.name;
+        ASSERT_EQ(dialogs.errors().size(), 1) << c.name;
+        EXPECT_TRUE(dialogs.errors()[0].contains("\"veritabani.ini\"")) << dialogs.errors()[0].toStdString();
+        EXPECT_TRUE(form->isVisible()) << c.name;
+        EXPECT_EQ(form->Edit1->text(), QStringLiteral("AYSE")) << c.name << ": the local settings still load";
+    }
+}
+
+// A key left empty by a crash between creating and writing it: the stored
+// password reads as empty (and the box says which file), the right password
+// typed in still reaches the menu, and the next start reads it again.
+TEST_F(LoginTest, DamagedKeyDoesNotKeepTheRightPasswordFromTheMenu) {
+    app::ConnectionFile::save("server.txt", QString::fromUtf8(settingsFor("ADMIN", "1234")).split("\r\n").mid(0, 5));
+    writeBytes(file("terminal.key"), "");
+    auto form = openForm();
+    ASSERT_EQ(dialogs.errors().size(), 1);
+    EXPECT_TRUE(dialogs.errors()[0].contains("\"server.txt\"")) << dialogs.errors()[0].toStdString();
+    EXPECT_EQ(form->Edit4->text(), QString());
+    dialogs.clear();
+
+    login(*form, "ADMIN", "1234");
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    ASSERT_TRUE(form->inMenu());
+
+    form.reset();
+    auto next = openForm();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(next->Edit4->text(), QStringLiteral("1234"));
+}
+
+// An empty "server.txt" exists: both the start and a local login say it has
+// 0 lines, not that it could not be read.
+TEST_F(LoginTest, EmptyLocalSettingsAreCalledEmptyNotUnreadable) {
+    writeBytes(file("server.txt"), "");
+    auto form = openForm();
+    login(*form, "ADMIN", "1234");
+    const QString zeroLines = app::ConnectionFile::shortText("server.txt", 0);
+    EXPECT_EQ(dialogs.errors(), (QStringList{zeroLines, zeroLines}));
+    EXPECT_FALSE(form->ibc1.connected());
+    expectLoginState(*form);
+}
+
+// Escape does nothing on the login form, before and after the login: it
+// neither closes the form nor ends the program.
+TEST_F(LoginTest, EscapeNeitherClosesTheFormNorEndsTheProgram) {
+    writeBytes(file("server.txt"), settingsFor("ADMIN", "1234"));
+    auto form = openForm();
+    for (QWidget* w : std::initializer_list<QWidget*>{form->Edit1, form->Edit4, form->Button6, form->cb1, form.get()}) {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_TRUE(form->isVisible()) << w->metaObject()->className();
+    }
+    expectLoginState(*form);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("ADMIN"));
+
+    login(*form, "ADMIN", "1234");
+    ASSERT_TRUE(form->inMenu());
+    for (QWidget* w : std::initializer_list<QWidget*>{form->Button5, form->Button7, form.get()}) {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_TRUE(form->isVisible()) << w->metaObject()->className();
+    }
+    EXPECT_TRUE(form->inMenu());
+    EXPECT_FALSE(tk::Application::terminated());
 }
 
 // The same login through a Firebird server on the loopback address.

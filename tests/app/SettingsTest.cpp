@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 #include "app/SecretBox.h"
 #include "app/Settings.h"
 #include "toolkit/Errors.h"
@@ -93,21 +97,27 @@ TEST_F(SettingsTest, LostKeyLeavesThePasswordEmptyButLoadsTheRest) {
     ASSERT_TRUE(QFile::remove(QDir(dir.path()).filePath("terminal.key")));
     QString problem;
     EXPECT_EQ(app::ConnectionFile::load("server.txt", &problem), (QStringList{"", "ADMIN", "", "/db.fdb", "COM1:"}));
-    EXPECT_FALSE(problem.isEmpty());
+    EXPECT_TRUE(problem.contains("\"server.txt\"")) << problem.toStdString();
 }
 
-TEST_F(SettingsTest, DatabaseAccountFromFileThenEnvironment) {
-    // The test run itself may attach with these; put them back afterwards.
-    struct Restore {
-        QByteArray user = qgetenv("ISC_USER"), password = qgetenv("ISC_PASSWORD");
-        bool hadUser = qEnvironmentVariableIsSet("ISC_USER"), hadPassword = qEnvironmentVariableIsSet("ISC_PASSWORD");
-        ~Restore() {
-            hadUser ? qputenv("ISC_USER", user) : qunsetenv("ISC_USER");
-            hadPassword ? qputenv("ISC_PASSWORD", password) : qunsetenv("ISC_PASSWORD");
-        }
-    } restore;
-    qunsetenv("ISC_USER");
-    qunsetenv("ISC_PASSWORD");
+// The test run itself may attach with ISC_USER / ISC_PASSWORD; each test
+// starts without them and puts them back afterwards.
+class DatabaseAccountTest : public SettingsTest {
+protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        qunsetenv("ISC_USER");
+        qunsetenv("ISC_PASSWORD");
+    }
+    void TearDown() override {
+        hadUser ? qputenv("ISC_USER", user) : qunsetenv("ISC_USER");
+        hadPassword ? qputenv("ISC_PASSWORD", password) : qunsetenv("ISC_PASSWORD");
+    }
+    QByteArray user = qgetenv("ISC_USER"), password = qgetenv("ISC_PASSWORD");
+    bool hadUser = qEnvironmentVariableIsSet("ISC_USER"), hadPassword = qEnvironmentVariableIsSet("ISC_PASSWORD");
+};
+
+TEST_F(DatabaseAccountTest, FromFileThenEnvironment) {
     EXPECT_EQ(app::DatabaseAccount::load().user, QStringLiteral("sysdba"));
     EXPECT_EQ(app::DatabaseAccount::load().password, QStringLiteral("plumbrake"));
 
@@ -120,6 +130,136 @@ TEST_F(SettingsTest, DatabaseAccountFromFileThenEnvironment) {
     qputenv("ISC_PASSWORD", "envpw");
     EXPECT_EQ(app::DatabaseAccount::load().user, QStringLiteral("ENVUSER"));
     EXPECT_EQ(app::DatabaseAccount::load().password, QStringLiteral("envpw"));
+}
+
+// Values are taken whole, as on the connection files: nothing an ini parser
+// would do to them (split at ",", cut at ";", unquote, unescape) happens.
+struct IniCase {
+    const char* name;
+    QByteArray bytes;
+    QString user;
+    QString password;
+};
+
+class VeritabaniIniTest : public DatabaseAccountTest, public ::testing::WithParamInterface<IniCase> {};
+
+TEST_P(VeritabaniIniTest, ReadsUserAndPasswordLinesRaw) {
+    write("veritabani.ini", GetParam().bytes);
+    QString problem;
+    const app::DatabaseAccount account = app::DatabaseAccount::load(&problem);
+    EXPECT_EQ(account.user, GetParam().user);
+    EXPECT_EQ(account.password, GetParam().password);
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VeritabaniIniTest,
+    ::testing::Values(IniCase{"Comma", "[General]\r\nuser=STORE\r\npassword=a,b\r\n", "STORE", "a,b"},
+                      IniCase{"Semicolon", "password=ab;cd\n", "sysdba", "ab;cd"},
+                      IniCase{"Quotes", "password=\"q w\"\n", "sysdba", "\"q w\""},
+                      IniCase{"Backslashes", "user=a\\b\npassword=x\\ty\\\\\n", "a\\b", "x\\ty\\\\"},
+                      IniCase{"BlanksKept", "user= STORE \npassword= pw \n", " STORE ", " pw "},
+                      IniCase{"EqualsInValue", "password=a=b\n", "sysdba", "a=b"},
+                      IniCase{"EmptyValuesKeepDefaults", "user=\npassword=\n", "sysdba", "plumbrake"},
+                      IniCase{"EmptyFile", "", "sysdba", "plumbrake"},
+                      IniCase{"OtherLinesIgnored", "[General]\n# password=no\nport=3050\npassword=yes\n", "sysdba",
+                              "yes"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A protected database password whose key is missing, another folder's, or
+// damaged counts as empty; the start goes on and the problem names the file.
+TEST_F(DatabaseAccountTest, UnreadableProtectedPasswordIsEmptyAndNamesTheFile) {
+    const QString keyPath = QDir(dir.path()).filePath("terminal.key");
+    QTemporaryDir other;
+    const QString foreign = app::SecretBox(other.path()).protect("s3cret");
+    struct Case {
+        const char* name;
+        std::function<void()> prepareKey;
+    };
+    const Case cases[] = {
+        {"no key", [&] { QFile::remove(keyPath); }},
+        {"another key", [&] { app::SecretBox(dir.path()).protect("x"); }},
+        {"empty key", [&] { write("terminal.key", ""); }},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(keyPath);
+        c.prepareKey();
+        write("veritabani.ini", ("user=STORE\npassword=" + foreign + "\n").toUtf8());
+        QString problem;
+        app::DatabaseAccount account;
+        ASSERT_NO_THROW(account = app::DatabaseAccount::load(&problem)) << c.name;
+        EXPECT_EQ(account.user, QStringLiteral("STORE")) << c.name;
+        EXPECT_EQ(account.password, QString()) << c.name;
+        EXPECT_TRUE(problem.contains("\"veritabani.ini\"")) << c.name << ": " << problem.toStdString();
+    }
+}
+
+// What a crash between creating the key and writing it leaves behind.
+struct DamagedKeyCase {
+    const char* name;
+    QByteArray key;
+};
+
+class DamagedKeyTest : public SettingsTest, public ::testing::WithParamInterface<DamagedKeyCase> {};
+
+TEST_P(DamagedKeyTest, CountsAsLostAndTheNextSaveMakesANewKey) {
+    app::ConnectionFile::save("server.txt", {"", "ADMIN", "1234", "/db.fdb", "COM1:"});
+    write("terminal.key", GetParam().key);
+
+    QString problem;
+    EXPECT_EQ(app::ConnectionFile::load("server.txt", &problem), (QStringList{"", "ADMIN", "", "/db.fdb", "COM1:"}));
+    EXPECT_TRUE(problem.contains("\"server.txt\"")) << problem.toStdString();
+
+    ASSERT_NO_THROW(app::ConnectionFile::save("server.txt", {"", "ADMIN", "4321", "/db.fdb", "COM1:"}));
+    problem.clear();
+    EXPECT_EQ(app::ConnectionFile::load("server.txt", &problem),
+              (QStringList{"", "ADMIN", "4321", "/db.fdb", "COM1:"}));
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    EXPECT_EQ(QFileInfo(QDir(dir.path()).filePath("terminal.key")).size(), 32);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedKeyTest,
+                         ::testing::Values(DamagedKeyCase{"Empty", ""}, DamagedKeyCase{"Short", "0123456789"},
+                                           DamagedKeyCase{"Long", QByteArray(33, 'k')}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, KeyIsOwnerOnlyAndWrittenWhole) {
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                        QFileDevice::WriteOther;
+    const QString keyPath = QDir(dir.path()).filePath("terminal.key");
+    // Whatever the process's mask would allow.
+    const mode_t oldMask = ::umask(0);
+    const QString stored = app::SecretBox(dir.path()).protect("pw");
+    ::umask(oldMask);
+    EXPECT_EQ(QFileInfo(keyPath).permissions() & others, QFileDevice::Permissions());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"terminal.key"}) << "no temporary left behind";
+
+    // A key that others can read is closed to them when it is read.
+    ASSERT_TRUE(QFile::setPermissions(keyPath, QFileInfo(keyPath).permissions() | QFileDevice::ReadOther |
+                                                   QFileDevice::ReadGroup));
+    EXPECT_EQ(app::SecretBox(dir.path()).reveal(stored), QStringLiteral("pw"));
+    EXPECT_EQ(QFileInfo(keyPath).permissions() & others, QFileDevice::Permissions());
+}
+
+// The error boxes say what is wrong with the file, naming it.
+TEST_F(SettingsTest, UnusableFileTextsSayWhatIsWrong) {
+    struct Case {
+        const char* name;
+        const char* bytes;   // nullptr: no file
+        QString expected;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, app::ConnectionFile::missingText("server.txt")},
+        {"empty", "", app::ConnectionFile::shortText("server.txt", 0)},
+        {"short", "h\r\nu\r\n", app::ConnectionFile::shortText("server.txt", 2)},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(QDir(dir.path()).filePath("server.txt"));
+        if (c.bytes)
+            write("server.txt", c.bytes);
+        EXPECT_EQ(app::ConnectionFile::unusableText("server.txt"), c.expected) << c.name;
+    }
+    EXPECT_TRUE(app::ConnectionFile::shortText("server.txt", 0).contains("0 satır"));
 }
 
 } // namespace

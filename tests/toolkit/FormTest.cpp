@@ -29,7 +29,6 @@ TEST(Form, CloseHandlerRunsOnceHoweverTheFormCloses) {
         {"accept()", [](tk::Form& f) { f.accept(); }},
         {"reject()", [](tk::Form& f) { f.reject(); }},
         {"done(7)", [](tk::Form& f) { static_cast<QDialog&>(f).done(7); }},
-        {"Escape", [](tk::Form& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
         {"close() inside the close handler", [](tk::Form& f) {
              f.onClose = [&f, old = f.onClose] { old(); f.close(); };
              f.close();
@@ -44,6 +43,39 @@ TEST(Form, CloseHandlerRunsOnceHoweverTheFormCloses) {
         EXPECT_EQ(closes, 1) << way.name;
         EXPECT_FALSE(form.isVisible()) << way.name;
     }
+}
+
+// The handheld's forms do nothing on Escape, wherever the focus is; a key
+// handler that wants the key still sees it.
+TEST(Form, EscapeDoesNotCloseTheForm) {
+    tk::Form form(nullptr);
+    auto* edit = new tk::Edit(&form);
+    auto* scan = new tk::Edit(&form);
+    auto* button = new tk::Button(&form, "Gir");
+    auto* combo = new tk::ComboBox(&form);
+    combo->addItem("Yerel");
+    auto* flat = new tk::FlatButton(&form, QString::fromUtf8("Ç"));
+    int closes = 0, escapesSeen = 0;
+    form.onClose = [&] { ++closes; };
+    scan->onKeyPress = [&](QChar& key) {
+        if (key == QChar(27))
+            ++escapesSeen;
+    };
+    bool stillOpen = true;
+    QTimer::singleShot(0, &form, [&] {
+        for (QWidget* w : std::initializer_list<QWidget*>{&form, edit, scan, button, combo, flat}) {
+            w->setFocus();
+            QTest::keyClick(w, Qt::Key_Escape);
+            stillOpen = stillOpen && form.isVisible() && closes == 0;
+            EXPECT_TRUE(form.isVisible()) << w->metaObject()->className();
+        }
+        form.close();
+    });
+    const int result = form.showModal();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(closes, 1) << "only the close() at the end";
+    EXPECT_EQ(escapesSeen, 1);
+    EXPECT_EQ(result, QDialog::Rejected);
 }
 
 TEST(Form, ShownAgainItClosesAgain) {
