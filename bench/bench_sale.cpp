@@ -296,7 +296,7 @@ int statementsNeeded(const std::string& step) {
     static const std::vector<std::pair<std::string, int>> needs = {
         {"open the screen", 1}, {"scan", 2}, {"add line (+)", 1}, {"hesapla", 1},
         {"print slip (file)", 2}, {"close sale (Sat.Kapat)", 5}, {"purchase: open", 1},
-        {"purchase: scan", 2}, {"purchase: add line (+)", 1}};
+        {"purchase: scan", 1}, {"purchase: add line (+)", 1}};
     for (const auto& [name, n] : needs)
         if (name == step)
             return n;
