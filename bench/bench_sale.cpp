@@ -8,6 +8,13 @@
 // TERMINAL_TEST_SERVER is set. The screen's handlers are called directly,
 // on an offscreen form; the message boxes are answered by a seam here.
 //
+// With the test server, the same sale and delivery of BENCH_NET_LINES lines
+// (default 20) are also played through a relay that adds a network's round
+// trip of 0, 5 and 20 ms. For those, each step shows the network round trips
+// the relay saw, the ones the time itself shows ((ms - ms at 0) / RTT), the
+// floor (the statements the step needs, times the RTT, plus its time at 0 ms)
+// and the ratio of its time to that floor.
+//
 //   bench_sale [N ...]     (default 10 100)
 //
 // Prints figures only; it never fails on timing. Exit status 1 means the
@@ -27,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "LinkProxy.h"
 #include "app/Settings.h"
 #include "app/LoginForm.h"
 #include "purchase/PurchaseLinesForm.h"
@@ -55,21 +63,34 @@ public:
 struct Step {
     int count = 0;
     std::uint64_t trips = 0;
+    std::uint64_t turns = 0;  // network round trips the relay saw
     double ms = 0;
+};
+
+// Where the terminal's connection goes: the embedded engine, the test
+// server, or the test server through the relay at a round trip of rttMs.
+struct Route {
+    std::string name;
+    bool viaServer = false;
+    netsim::LinkProxy* proxy = nullptr;
+    double rttMs = 0;
 };
 
 struct Run {
     std::string path;
+    double rttMs = -1;  // through the relay; -1 otherwise
     int lines = 0;
     std::vector<std::pair<std::string, Step>> steps;
 };
 
 class Recorder {
 public:
-    Recorder(data::Connection& conn, Answers& answers) : conn_(conn), answers_(answers) {}
+    Recorder(data::Connection& conn, Answers& answers, netsim::LinkProxy* proxy)
+        : conn_(conn), answers_(answers), proxy_(proxy) {}
 
     void operator()(const std::string& name, const std::function<void()>& work) {
         const std::uint64_t before = conn_.roundTrips().total();
+        const std::uint64_t turnsBefore = proxy_ ? proxy_->turns() : 0;
         QElapsedTimer t;
         t.start();
         work();
@@ -79,6 +100,7 @@ public:
         Step& s = find(name);
         ++s.count;
         s.trips += conn_.roundTrips().total() - before;
+        s.turns += proxy_ ? proxy_->turns() - turnsBefore : 0;
         s.ms += ms;
     }
     std::vector<std::pair<std::string, Step>> steps;
@@ -93,7 +115,22 @@ private:
     }
     data::Connection& conn_;
     Answers& answers_;
+    netsim::LinkProxy* proxy_;
 };
+
+void configure(const TestDb& db, data::Connection& conn, const Route& route) {
+    db.configure(conn, route.viaServer);
+    if (route.proxy)
+        conn.setHostName(QStringLiteral("127.0.0.1/%1").arg(route.proxy->port()));
+}
+
+Run startRun(const Route& route, int lines) {
+    Run run;
+    run.path = route.name;
+    run.rttMs = route.proxy ? route.rttMs : -1;
+    run.lines = lines;
+    return run;
+}
 
 void writeFile(const QString& path, const QString& text) {
     QFile f(path);
@@ -102,7 +139,7 @@ void writeFile(const QString& path, const QString& text) {
     f.write(text.toUtf8());
 }
 
-Run playSale(bool viaServer, int lines) {
+Run playSale(const Route& route, int lines) {
     Answers answers;
     tk::setDialogSeam(&answers);
     struct Restore {
@@ -133,17 +170,15 @@ Run playSale(bool viaServer, int lines) {
 
     app::Terminal terminal;
     TForm1 login(terminal);
-    db.configure(terminal.connection(), viaServer);
+    configure(db, terminal.connection(), route);
     // What a login leaves behind.
     terminal.setUserName(QStringLiteral("ADMIN"));
     terminal.setMenuUser(QStringLiteral("ADMIN"));
     terminal.setSlipPath(slipPath);
     TForm6 list(terminal, &login);
 
-    Run run;
-    run.path = viaServer ? "server " + TestDb::serverAddress().toStdString() : "embedded";
-    run.lines = lines;
-    Recorder step(terminal.connection(), answers);
+    Run run = startRun(route, lines);
+    Recorder step(terminal.connection(), answers, route.proxy);
 
     sales::salesLinesStandIn = [&](TForm6& from, const QString& fatNo, const QString& firmaAdi,
                                    const QString& firmaId) {
@@ -197,7 +232,7 @@ Run playSale(bool viaServer, int lines) {
 
 // A delivery of `lines` lines on the purchase lines screen, opened as the
 // purchase list opens it on an open header of the demo store.
-Run playPurchase(bool viaServer, int lines) {
+Run playPurchase(const Route& route, int lines) {
     Answers answers;
     tk::setDialogSeam(&answers);
     struct Restore {
@@ -221,12 +256,10 @@ Run playPurchase(bool viaServer, int lines) {
 
     app::Terminal terminal;
     TForm1 login(terminal);
-    db.configure(terminal.connection(), viaServer);
+    configure(db, terminal.connection(), route);
 
-    Run run;
-    run.path = viaServer ? "server " + TestDb::serverAddress().toStdString() : "embedded";
-    run.lines = lines;
-    Recorder step(terminal.connection(), answers);
+    Run run = startRun(route, lines);
+    Recorder step(terminal.connection(), answers, route.proxy);
 
     std::unique_ptr<TForm7> form;
     step("purchase: open", [&] {
@@ -258,13 +291,60 @@ Run playPurchase(bool viaServer, int lines) {
     return run;
 }
 
+// Statements each step needs at the least: what its floor is made of.
+int statementsNeeded(const std::string& step) {
+    static const std::vector<std::pair<std::string, int>> needs = {
+        {"open the screen", 1}, {"scan", 2}, {"add line (+)", 1}, {"hesapla", 1},
+        {"print slip (file)", 2}, {"close sale (Sat.Kapat)", 5}, {"purchase: open", 1},
+        {"purchase: scan", 1}, {"purchase: add line (+)", 1}};
+    for (const auto& [name, n] : needs)
+        if (name == step)
+            return n;
+    return 0;
+}
+
 void print(const std::vector<Run>& runs) {
     std::printf("%-22s %5s  %-24s %6s %12s %12s %10s\n", "path", "lines", "step", "times", "trips/step",
                 "ms/step", "ms total");
     for (const Run& r : runs) {
+        if (r.rttMs >= 0)
+            continue;
         for (const auto& [name, s] : r.steps)
             std::printf("%-22s %5d  %-24s %6d %12.1f %12.3f %10.1f\n", r.path.c_str(), r.lines, name.c_str(), s.count,
                         static_cast<double>(s.trips) / s.count, s.ms / s.count, s.ms);
+        std::printf("\n");
+    }
+    // Through the relay: each step against its time at 0 ms.
+    auto atZero = [&](const Run& like, const std::string& step) -> const Step* {
+        for (const Run& r : runs)
+            if (r.rttMs == 0 && r.lines == like.lines && r.steps.front().first == like.steps.front().first)
+                for (const auto& [name, s] : r.steps)
+                    if (name == step)
+                        return &s;
+        return nullptr;
+    };
+    bool header = false;
+    for (const Run& r : runs) {
+        if (r.rttMs < 0)
+            continue;
+        if (!header) {
+            std::printf("%-8s %5s  %-24s %6s %10s %9s %9s %10s %10s %7s\n", "RTT ms", "lines", "step", "needs",
+                        "trips/step", "net RT", "RT(time)", "ms/step", "floor ms", "ratio");
+            header = true;
+        }
+        for (const auto& [name, s] : r.steps) {
+            const Step* zero = atZero(r, name);
+            const double ms = s.ms / s.count;
+            const double ms0 = zero ? zero->ms / zero->count : 0;
+            const int needs = statementsNeeded(name);
+            const double floor = needs * r.rttMs + ms0;
+            char fromTime[32] = "-";
+            if (r.rttMs > 0)
+                std::snprintf(fromTime, sizeof fromTime, "%.1f", (ms - ms0) / r.rttMs);
+            std::printf("%-8.0f %5d  %-24s %6d %10.1f %9.1f %9s %10.1f %10.1f %6.1fx\n", r.rttMs, r.lines,
+                        name.c_str(), needs, static_cast<double>(s.trips) / s.count,
+                        static_cast<double>(s.turns) / s.count, fromTime, ms, floor, floor > 0 ? ms / floor : 0.0);
+        }
         std::printf("\n");
     }
 }
@@ -282,16 +362,30 @@ int main(int argc, char** argv) {
             sizes.push_back(n);
     if (sizes.empty())
         sizes = {10, 100};
+    int netLines = qEnvironmentVariableIntValue("BENCH_NET_LINES");
+    if (netLines <= 0)
+        netLines = 20;
     try {
         std::vector<Run> runs;
+        const Route embedded{"embedded", false, nullptr, 0};
         for (int n : sizes) {
-            runs.push_back(playSale(false, n));
-            runs.push_back(playPurchase(false, n));
+            runs.push_back(playSale(embedded, n));
+            runs.push_back(playPurchase(embedded, n));
         }
         if (TestDb::serverAvailable()) {
+            const Route direct{"server " + TestDb::serverAddress().toStdString(), true, nullptr, 0};
             for (int n : sizes) {
-                runs.push_back(playSale(true, n));
-                runs.push_back(playPurchase(true, n));
+                runs.push_back(playSale(direct, n));
+                runs.push_back(playPurchase(direct, n));
+            }
+            const QStringList address = TestDb::serverAddress().split(QLatin1Char('/'));
+            netsim::LinkProxy proxy(address.value(0).toStdString(),
+                                    static_cast<std::uint16_t>(address.value(1, QStringLiteral("3050")).toUInt()));
+            for (double rtt : {0.0, 5.0, 20.0}) {
+                proxy.setOneWayDelayMs(rtt / 2);
+                const Route relayed{"relay", true, &proxy, rtt};
+                runs.push_back(playSale(relayed, netLines));
+                runs.push_back(playPurchase(relayed, netLines));
             }
         } else {
             std::printf("(no test server: TERMINAL_TEST_SERVER is not set; embedded figures only)\n");

@@ -44,6 +44,54 @@ struct FirstError {
 } // namespace
 
 // ---------------------------------------------------------------------------
+// Watchdog
+
+Watchdog::~Watchdog() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void Watchdog::arm(IAttachment* attachment, std::chrono::milliseconds limit) {
+    {
+        std::lock_guard lock(mutex_);
+        target_ = attachment;
+        deadline_ = std::chrono::steady_clock::now() + limit;
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { run(); });
+    }
+    changed_.notify_all();
+}
+
+void Watchdog::disarm() {
+    std::lock_guard lock(mutex_);  // waits for an abort under way
+    target_ = nullptr;
+}
+
+void Watchdog::run() {
+    std::unique_lock lock(mutex_);
+    while (!stop_) {
+        if (!target_) {
+            changed_.wait(lock);
+            continue;
+        }
+        if (changed_.wait_until(lock, deadline_) == std::cv_status::timeout && target_ &&
+            std::chrono::steady_clock::now() >= deadline_) {
+            // The call still waits: cut the attachment's connection. The
+            // lock stays held, so the attachment outlives the abort.
+            fb::Status s;
+            target_->cancelOperation(s.get(), fb_cancel_abort);
+            fired_ = true;
+            target_ = nullptr;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Connection::Impl
 
 Connection::Impl::~Impl() {
@@ -51,18 +99,108 @@ Connection::Impl::~Impl() {
         provider->release();
 }
 
+Connection::Impl::Call::Call(Impl& impl) : d(impl) {
+    ++d.watchDepth;
+    if (d.attachment && d.answerSeconds > 0 && d.remote())
+        d.watchdog.arm(d.attachment, std::chrono::seconds(d.answerSeconds));
+}
+
+Connection::Impl::Call::~Call() {
+    if (--d.watchDepth == 0)
+        d.watchdog.disarm();
+}
+
+void Connection::Impl::failed(const DatabaseError& e) {
+    const bool gaveUp = watchdog.fired();
+    if (!gaveUp && !e.connectionLost())
+        return;
+    dropLost();
+    watchdog.clearFired();
+    if (gaveUp)
+        throw DatabaseError(noAnswerText(), 0, isc_network_error, true);
+}
+
+void Connection::Impl::forgetAttachment() {
+    for (Query* q : queries)
+        q->releaseStatements();
+    if (transaction) {
+        Call call(*this);
+        fb::Status s;
+        transaction->rollback(s.get());
+        if (s.failed())
+            transaction->release();
+        transaction = nullptr;
+    }
+    if (attachment) {
+        Call call(*this);
+        fb::Status s;
+        ++trips.detach;
+        attachment->detach(s.get());
+        if (s.failed())
+            attachment->release();
+        attachment = nullptr;
+    }
+    live = false;
+    reused = false;
+}
+
+void Connection::Impl::dropLost() {
+    if (!attachment || dropping)
+        return;
+    dropping = true;
+    const bool wasDisconnecting = disconnecting;
+    disconnecting = true;  // a close event that disconnects or commits finds nothing to do
+    // The server can take no commit now: the transaction goes first, so
+    // that no close event commits it.
+    if (transaction) {
+        Call call(*this);
+        fb::Status s;
+        transaction->rollback(s.get());
+        if (s.failed())
+            transaction->release();
+        transaction = nullptr;
+    }
+    try {
+        closeQueries();
+    } catch (...) {
+        // The lost connection is what the caller reports.
+    }
+    forgetAttachment();
+    disconnecting = wasDisconnecting;
+    dropping = false;
+}
+
 bool Connection::Impl::isRegistered(const Query* q) const {
     return std::find(queries.begin(), queries.end(), q) != queries.end();
 }
 
 void Connection::Impl::ensureTransaction() {
-    if (!attachment)
+    if (!live)
         self->connect();
     if (!transaction)
         startTransaction();
 }
 
+// The first call on an attachment taken back from a disconnect is always
+// this one, since the disconnect ended the transaction: here alone a dead
+// attachment is replaced and the call made again, before anything was done.
 void Connection::Impl::startTransaction() {
+    try {
+        startTransactionOnce();
+    } catch (const DatabaseError& e) {
+        const bool retry = reused && e.connectionLost() && !watchdog.fired();
+        reused = false;
+        if (!retry)
+            throw;
+        forgetAttachment();
+        attachFresh();
+        live = true;
+        startTransactionOnce();
+    }
+    reused = false;
+}
+
+void Connection::Impl::startTransactionOnce() {
     fb::Status s;
     Xpb tpb(fb::util()->getXpbBuilder(s.get(), IXpbBuilder::TPB, nullptr, 0));
     s.check();
@@ -77,6 +215,7 @@ void Connection::Impl::startTransaction() {
     const unsigned char* buffer = tpb->getBuffer(s.get());
     s.check();
     ++trips.start;
+    Call call(*this);
     ITransaction* t = attachment->startTransaction(s.get(), length, buffer);
     s.check();
     transaction = t;
@@ -87,6 +226,7 @@ void Connection::Impl::endTransaction(bool commit) {
         return;
     fb::Status s;
     ++trips.commit;
+    Call call(*this);
     if (commit)
         transaction->commit(s.get());
     else
@@ -120,6 +260,7 @@ void Connection::Impl::closeQueries() {
 IStatement* Connection::Impl::prepare(const QString& text) {
     fb::Status s;
     ++trips.prepare;
+    Call call(*this);
     const QByteArray utf8 = text.toUtf8();
     IStatement* st = attachment->prepare(s.get(), transaction, 0, utf8.constData(), 3,
                                          IStatement::PREPARE_PREFETCH_METADATA);
@@ -128,6 +269,7 @@ IStatement* Connection::Impl::prepare(const QString& text) {
 }
 
 std::vector<QVariant> Connection::Impl::execute(IStatement* stmt, const std::vector<QVariant>& values) {
+    Call call(*this);  // blobs of the values are written first
     fb::Status s;
     fb::Ref<IMessageMetadata> inMeta(stmt->getInputMetadata(s.get()));
     s.check();
@@ -162,6 +304,7 @@ QStringList Connection::Impl::primaryKeyOf(const QString& table) {
         "order by s.rdb$field_position"));
     QStringList keys;
     try {
+        Call call(*this);
         fb::Status s;
         fb::Ref<IMessageMetadata> inMeta(st->getInputMetadata(s.get()));
         s.check();
@@ -182,9 +325,11 @@ QStringList Connection::Impl::primaryKeyOf(const QString& table) {
         if (!s.failed())
             rs.take();
     } catch (...) {
+        Call call(*this);
         fb::freeStatement(st);
         throw;
     }
+    Call call(*this);
     fb::freeStatement(st);
     primaryKeys.insert(table, keys);
     return keys;
@@ -197,21 +342,17 @@ Connection::Connection() : impl_(std::make_unique<Impl>()), transaction_(*this) 
 
 Connection::~Connection() {
     // Its owner is going away: the queries' handlers may belong to objects
-    // already half destroyed, so they close without events.
+    // already half destroyed, so they close without events. The program
+    // ends here too: a kept attachment is detached.
     impl_->destroying = true;
     try {
         disconnect();
     } catch (...) {
     }
     Impl& d = *impl_;
-    // Whatever a failed disconnect left behind.
-    if (d.transaction) {
-        d.transaction->release();
-        d.transaction = nullptr;
-    }
-    if (d.attachment) {
-        d.attachment->release();
-        d.attachment = nullptr;
+    try {
+        d.forgetAttachment();  // what a failed disconnect left behind, or the kept attachment
+    } catch (...) {
     }
     for (Query* q : d.queries)
         q->impl_->connectionGone = true;
@@ -226,7 +367,15 @@ void Connection::setUserName(const QString& user) { impl_->settings.userName = u
 void Connection::setPassword(const QString& password) { impl_->settings.password = password; }
 void Connection::setCharSet(const QString& charSet) { impl_->settings.charSet = charSet; }
 void Connection::setLockTimeout(int seconds) { impl_->lockTimeout = seconds; }
+void Connection::setKeepAttachedSeconds(int seconds) { impl_->keepSeconds = std::max(seconds, 0); }
+int Connection::keepAttachedSeconds() const { return impl_->keepSeconds; }
+void Connection::setAnswerTimeout(int seconds) { impl_->answerSeconds = std::max(seconds, 0); }
+int Connection::answerTimeout() const { return impl_->answerSeconds; }
 ConnectionSettings Connection::settings() const { return impl_->settings; }
+
+QString Connection::noAnswerText() {
+    return QStringLiteral("Sunucu cevap vermiyor..\n\rAğ bağlantınızı kontrol edin");
+}
 
 QString Connection::connectString() const {
     const ConnectionSettings& s = impl_->settings;
@@ -235,94 +384,134 @@ QString Connection::connectString() const {
     return s.hostName.trimmed() + QLatin1Char(':') + s.databaseName;
 }
 
-bool Connection::connected() const { return impl_->attachment != nullptr; }
+bool Connection::connected() const { return impl_->live; }
+bool Connection::attached() const { return impl_->attachment != nullptr; }
 Transaction& Connection::transaction() { return transaction_; }
 const RoundTrips& Connection::roundTrips() const { return impl_->trips; }
 void Connection::resetRoundTrips() { impl_->trips = RoundTrips{}; }
 
-void Connection::connect() {
-    Impl& d = *impl_;
-    if (d.attachment)
-        return;
+namespace {
+bool sameTarget(const ConnectionSettings& a, const ConnectionSettings& b) {
+    return a.hostName.trimmed() == b.hostName.trimmed() && a.databaseName == b.databaseName &&
+           a.userName == b.userName && a.password == b.password && a.charSet == b.charSet;
+}
+} // namespace
+
+void Connection::Impl::attachFresh() {
     fb::Status s;
-    if (!d.provider)
-        d.provider = fb::master()->getDispatcher();
+    if (!provider)
+        provider = fb::master()->getDispatcher();
     Xpb dpb(fb::util()->getXpbBuilder(s.get(), IXpbBuilder::DPB, nullptr, 0));
     s.check();
     dpb->insertTag(s.get(), isc_dpb_utf8_filename);
-    if (!d.settings.userName.isEmpty())
-        dpb->insertString(s.get(), isc_dpb_user_name, d.settings.userName.toUtf8().constData());
-    if (!d.settings.password.isEmpty())
-        dpb->insertString(s.get(), isc_dpb_password, d.settings.password.toUtf8().constData());
+    if (!settings.userName.isEmpty())
+        dpb->insertString(s.get(), isc_dpb_user_name, settings.userName.toUtf8().constData());
+    if (!settings.password.isEmpty())
+        dpb->insertString(s.get(), isc_dpb_password, settings.password.toUtf8().constData());
     dpb->insertString(s.get(), isc_dpb_lc_ctype,
-                      (d.settings.charSet.isEmpty() ? QStringLiteral("UTF8") : d.settings.charSet).toUtf8().constData());
+                      (settings.charSet.isEmpty() ? QStringLiteral("UTF8") : settings.charSet).toUtf8().constData());
     dpb->insertInt(s.get(), isc_dpb_sql_dialect, 3);
+    if (remote() && answerSeconds > 0)
+        dpb->insertInt(s.get(), isc_dpb_connect_timeout, answerSeconds);
     s.check();
     const unsigned length = dpb->getBufferLength(s.get());
     const unsigned char* buffer = dpb->getBuffer(s.get());
     s.check();
-    const QString target = connectString();
-    ++d.trips.attach;
-    IAttachment* att = d.provider->attachDatabase(s.get(), target.toUtf8().constData(), length, buffer);
-    s.check();
-    d.attachment = att;
-    ++d.generation;
-    if (d.keysFor != target) {
-        d.primaryKeys.clear();
-        d.keysFor = target;
+    const QString target = self->connectString();
+    watchdog.clearFired();
+    ++trips.attach;
+    const auto started = std::chrono::steady_clock::now();
+    IAttachment* att = provider->attachDatabase(s.get(), target.toUtf8().constData(), length, buffer);
+    if (s.failed()) {
+        // A server that lets the connect timeout run out does not answer.
+        const bool timedOut = remote() && answerSeconds > 0 && s.connectionLost() &&
+                              std::chrono::steady_clock::now() - started >= std::chrono::seconds(answerSeconds) -
+                                                                              std::chrono::milliseconds(500);
+        if (timedOut)
+            throw DatabaseError(noAnswerText(), 0, isc_network_error, true);
+        s.raise();
     }
+    attachment = att;
+    attachedAs = settings;
+    ++generation;
+    reused = false;
+    if (keysFor != target) {
+        primaryKeys.clear();
+        keysFor = target;
+    }
+}
+
+void Connection::connect() {
+    Impl& d = *impl_;
+    if (d.live)
+        return;
+    const bool keep = d.attachment && d.keepSeconds > 0 && sameTarget(d.attachedAs, d.settings) &&
+                      std::chrono::steady_clock::now() - d.keptSince <= std::chrono::seconds(d.keepSeconds);
+    if (keep) {
+        d.reused = true;
+    } else {
+        d.forgetAttachment();  // kept too long, or for other settings
+        d.attachFresh();
+    }
+    d.live = true;
     if (afterConnect)
         afterConnect();
 }
 
 void Connection::disconnect() {
     Impl& d = *impl_;
-    if (!d.attachment || d.disconnecting)
+    if (!d.live || d.disconnecting)
         return;
-    d.disconnecting = true;
-    FirstError errors;
-    errors.attempt([&] { d.closeQueries(); });
-    if (d.transaction) {
-        try {
-            d.endTransaction(true);
-        } catch (...) {
-            if (!errors.error)
-                errors.error = std::current_exception();
-            // The connection goes down regardless: undo what could not be kept.
-            fb::Status s;
-            d.transaction->rollback(s.get());
-            if (s.failed())
-                d.transaction->release();
-            d.transaction = nullptr;
+    d.guarded([&] {
+        d.disconnecting = true;
+        FirstError errors;
+        errors.attempt([&] { d.closeQueries(); });
+        bool lost = false;
+        if (d.transaction) {
+            try {
+                d.endTransaction(true);
+            } catch (const DatabaseError& e) {
+                if (!errors.error)
+                    errors.error = std::current_exception();
+                lost = e.connectionLost() || d.watchdog.fired();
+                if (!lost) {
+                    // The connection goes down regardless: undo what could not be kept.
+                    Impl::Call call(d);
+                    fb::Status s;
+                    d.transaction->rollback(s.get());
+                    if (s.failed())
+                        d.transaction->release();
+                    d.transaction = nullptr;
+                }
+            }
         }
-    }
-    for (Query* q : d.queries)
-        q->releaseStatements();
-    if (d.attachment) {
-        fb::Status s;
-        ++d.trips.detach;
-        d.attachment->detach(s.get());
-        if (s.failed()) {
-            errors.attempt([&] { s.raise(); });
-            d.attachment->release();
+        d.live = false;
+        d.disconnecting = false;
+        if (lost || d.keepSeconds == 0 || d.destroying) {
+            // Nothing is kept: a lost attachment is of no use, and the
+            // settings or the program's end want it gone.
+            d.forgetAttachment();
+        } else {
+            d.keptSince = std::chrono::steady_clock::now();
         }
-        d.attachment = nullptr;
-    }
-    d.disconnecting = false;
-    errors.rethrow();
+        errors.rethrow();
+    });
 }
 
 void Connection::executeImmediate(const QString& sql, const std::vector<QVariant>& values) {
     Impl& d = *impl_;
-    d.ensureTransaction();
-    IStatement* st = d.prepare(sql::parseParams(sql).text);
-    try {
-        d.execute(st, values);
-    } catch (...) {
+    d.guarded([&] {
+        d.ensureTransaction();
+        IStatement* st = d.prepare(sql::parseParams(sql).text);
+        Impl::Call call(d);
+        try {
+            d.execute(st, values);
+        } catch (...) {
+            fb::freeStatement(st);
+            throw;
+        }
         fb::freeStatement(st);
-        throw;
-    }
-    fb::freeStatement(st);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -330,7 +519,10 @@ void Connection::executeImmediate(const QString& sql, const std::vector<QVariant
 
 bool Transaction::inTransaction() const { return conn_.impl_->transaction != nullptr; }
 
-void Transaction::start() { conn_.impl_->ensureTransaction(); }
+void Transaction::start() {
+    Connection::Impl& d = *conn_.impl_;
+    d.guarded([&] { d.ensureTransaction(); });
+}
 
 namespace {
 // Ending the transaction closes the open queries first (their close events
@@ -346,18 +538,27 @@ void closeQueriesAndEnd(Connection::Impl& d, bool commit) {
 }
 } // namespace
 
-void Transaction::commit() { closeQueriesAndEnd(*conn_.impl_, true); }
+void Transaction::commit() {
+    Connection::Impl& d = *conn_.impl_;
+    d.guarded([&] { closeQueriesAndEnd(d, true); });
+}
 
 void Transaction::commitRetaining() {
     Connection::Impl& d = *conn_.impl_;
     if (!d.transaction)
         return;
-    fb::Status s;
-    ++d.trips.commit;
-    d.transaction->commitRetaining(s.get());
-    s.check();
+    d.guarded([&] {
+        fb::Status s;
+        ++d.trips.commit;
+        Connection::Impl::Call call(d);
+        d.transaction->commitRetaining(s.get());
+        s.check();
+    });
 }
 
-void Transaction::rollback() { closeQueriesAndEnd(*conn_.impl_, false); }
+void Transaction::rollback() {
+    Connection::Impl& d = *conn_.impl_;
+    d.guarded([&] { closeQueriesAndEnd(d, false); });
+}
 
 } // namespace data

@@ -25,14 +25,19 @@ namespace data {
 // server's message (status vector formatted by the client library).
 class DatabaseError : public tk::AppError {
 public:
-    explicit DatabaseError(const QString& message, int sqlCode = 0, long gdsCode = 0)
-        : tk::AppError(message), sqlCode_(sqlCode), gdsCode_(gdsCode) {}
+    explicit DatabaseError(const QString& message, int sqlCode = 0, long gdsCode = 0, bool connectionLost = false)
+        : tk::AppError(message), sqlCode_(sqlCode), gdsCode_(gdsCode), connectionLost_(connectionLost) {}
     int sqlCode() const noexcept { return sqlCode_; }
     long gdsCode() const noexcept { return gdsCode_; }
+    // The connection to the server is gone (a network error, a shutdown of
+    // the database or of the connection, a server that stopped answering):
+    // nothing more can be done on the attachment the call used.
+    bool connectionLost() const noexcept { return connectionLost_; }
 
 private:
     int sqlCode_;
     long gdsCode_;
+    bool connectionLost_;
 };
 
 // Round trips to the server, counted by kind so that benchmarks can report
@@ -203,17 +208,38 @@ public:
     // Seconds a statement waits for a row locked by another transaction
     // before it fails (10 by default); applies to the next transaction.
     void setLockTimeout(int seconds);
+    // Seconds a disconnected attachment is kept, with its prepared
+    // statements, for the next connect (300 by default). 0 detaches at every
+    // disconnect.
+    void setKeepAttachedSeconds(int seconds);
+    int keepAttachedSeconds() const;
+    // Seconds a call to a server over the network may wait for its answer
+    // (15 by default), and the time an attach may take: after it the call is
+    // given up, the connection dropped, and the call fails with
+    // noAnswerText(). 0 waits for ever.
+    void setAnswerTimeout(int seconds);
+    int answerTimeout() const;
+    // What a call that the server did not answer fails with.
+    static QString noAnswerText();
     ConnectionSettings settings() const;
     // The attach string: "path" with no host, "host:path" otherwise.
     QString connectString() const;
 
     // Attach. Raises DatabaseError on failure. Does nothing when connected.
+    // An attachment kept by the last disconnect is taken back without a word
+    // to the server; if the server has dropped it meanwhile, the first call
+    // finds that out, attaches afresh and runs again.
     void connect();
     // Close every open query of every owner (their close events run; a close
     // event that disconnects again finds the connection going down and does
-    // nothing), commit the transaction, detach. Does nothing when not connected.
+    // nothing), commit the transaction, and leave nothing open or locked on
+    // the server. The attachment itself and its prepared statements are
+    // kept for the next connect (see setKeepAttachedSeconds); destroying the
+    // connection detaches. Does nothing when not connected.
     void disconnect();
     bool connected() const;
+    // Whether an attachment to the server is held, in use or kept.
+    bool attached() const;
 
     Transaction& transaction();
 
@@ -365,6 +391,9 @@ private:
         int position = 0;                 // where the row was, for cancelUpdates
     };
 
+    void openNow();
+    void refreshNow();
+    void applyUpdatesNow();
     void ensureWritable(const char* op) const;
     void setCurrent(int row, bool scrollEvent = true);
     void notify(const std::function<void(QueryObserver&)>& f);

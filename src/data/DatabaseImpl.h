@@ -5,24 +5,67 @@
 
 #include <QHash>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "data/Database.h"
 #include "data/FbApi.h"
 
 namespace data {
+
+// Gives up a call that the server does not answer: while armed, a thread of
+// its own waits for the deadline and then aborts the attachment from the
+// client's side (fb_cancel_abort closes its socket), which makes the
+// blocked call return with a network error.
+class Watchdog {
+public:
+    ~Watchdog();
+    // The deadline is `limit` from now; arming again moves it.
+    void arm(Firebird::IAttachment* attachment, std::chrono::milliseconds limit);
+    // Returns once no abort is under way.
+    void disarm();
+    bool fired() const { return fired_; }
+    void clearFired() { fired_ = false; }
+
+private:
+    void run();
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread thread_;
+    Firebird::IAttachment* target_ = nullptr;  // under mutex_
+    std::chrono::steady_clock::time_point deadline_;
+    bool stop_ = false;
+    std::atomic<bool> fired_{false};
+};
 
 struct Connection::Impl {
     Connection* self = nullptr;
     ConnectionSettings settings;
     int lockTimeout = 10;  // seconds a statement waits for a locked row
 
+    int keepSeconds = 300;  // a disconnected attachment is kept this long
+    int answerSeconds = 15;  // a call over the network waits this long
+
     Firebird::IProvider* provider = nullptr;  // owned
-    Firebird::IAttachment* attachment = nullptr;  // owned
+    Firebird::IAttachment* attachment = nullptr;  // owned; held while connected and while kept
     Firebird::ITransaction* transaction = nullptr;  // owned
     std::uint64_t generation = 0;  // counts attachments; statements remember theirs
+    bool live = false;  // connected, as the program sees it
+    // The attachment was taken back from a disconnect and has not answered
+    // since: a network error on its first call means it died meanwhile.
+    bool reused = false;
+    std::chrono::steady_clock::time_point keptSince;
+    ConnectionSettings attachedAs;  // the settings the attachment was made with
+    Watchdog watchdog;
+    int watchDepth = 0;
 
     RoundTrips trips;
     std::vector<Query*> queries;  // every live query of the connection
     bool disconnecting = false;
+    bool dropping = false;
     bool destroying = false;  // the connection object goes: queries close without events
 
     // Primary key columns by table, cached per database.
@@ -37,6 +80,40 @@ struct Connection::Impl {
     // Connect when needed and start the transaction when needed.
     void ensureTransaction();
     void startTransaction();
+    void startTransactionOnce();
+    // A new attachment with the current settings (no event).
+    void attachFresh();
+    bool remote() const { return !settings.hostName.trimmed().isEmpty(); }
+
+    // Marks a run of calls to the server: while one runs, the watchdog
+    // gives it answerSeconds for each answer.
+    struct Call {
+        explicit Call(Impl& d);
+        ~Call();
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+        Impl& d;
+    };
+
+    // Runs a public operation. When it fails because the connection is gone,
+    // the connection is dropped (see dropLost) before the error goes on; a
+    // call the watchdog gave up on fails with noAnswerText().
+    template <class F>
+    decltype(auto) guarded(F&& work) {
+        try {
+            return work();
+        } catch (const DatabaseError& e) {
+            failed(e);
+            throw;
+        }
+    }
+    void failed(const DatabaseError& e);
+    // Every query closes as at a disconnect (events run), but nothing is
+    // committed: the transaction and the attachment are let go.
+    void dropLost();
+    // Lets the transaction, every query's statements and the attachment go,
+    // without events; what fails on the way is ignored.
+    void forgetAttachment();
     // Ends the transaction; `commit` false rolls back. Closes nothing.
     void endTransaction(bool commit);
     // Closes every open query of the connection (their events run). Errors

@@ -26,6 +26,50 @@ IUtil* util() {
     return u;
 }
 
+// Codes that say the connection to the server is gone, whichever place of
+// the status vector they take.
+static bool isConnectionLoss(intptr_t code) {
+    switch (code) {
+    case isc_network_error:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_net_connect_err:
+    case isc_net_connect_listen_err:
+    case isc_net_event_connect_err:
+    case isc_net_event_listen_err:
+    case isc_net_lookup_err:
+    case isc_net_init_error:
+    case isc_net_server_shutdown:
+    case isc_net_event_connect_timeout:
+    case isc_lost_db_connection:
+    case isc_conn_lost:
+    case isc_connect_reject:
+    case isc_shutdown:
+    case isc_shutinprog:
+    case isc_att_shutdown:
+    case isc_bad_db_handle:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool connectionLost(const intptr_t* errors) {
+    if (!errors)
+        return false;
+    for (const intptr_t* p = errors; *p != isc_arg_end;) {
+        const intptr_t kind = *p++;
+        if (kind == isc_arg_cstring) {
+            p += 2;
+            continue;
+        }
+        if (kind == isc_arg_gds && isConnectionLoss(*p))
+            return true;
+        ++p;
+    }
+    return false;
+}
+
 DatabaseError Status::error() {
     char text[4096];
     const unsigned n = util()->formatStatus(text, sizeof text - 1, status_);
@@ -36,7 +80,7 @@ DatabaseError Status::error() {
     QString message = QString::fromUtf8(text).trimmed();
     if (message.isEmpty())
         message = QStringLiteral("Unknown database error");
-    return DatabaseError(message, sql, gds);
+    return DatabaseError(message, sql, gds, fb::connectionLost(errors));
 }
 
 void Status::raise() { throw error(); }

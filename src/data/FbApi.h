@@ -19,6 +19,9 @@ namespace data::fb {
 Firebird::IMaster* master();
 Firebird::IUtil* util();
 
+// Whether a status vector says that the connection to the server is gone.
+bool connectionLost(const intptr_t* errors);
+
 // A status vector for one call or a short run of calls.
 class Status {
 public:
@@ -37,6 +40,7 @@ public:
     }
     [[noreturn]] void raise();
     DatabaseError error();
+    bool connectionLost() const { return failed() && fb::connectionLost(status_->getErrors()); }
 
 private:
     Firebird::IStatus* status_;

@@ -205,6 +205,7 @@ int Query::prepareParsed(const QString& text, const QStringList& names) {
             if (it->statement != d.cursorStatement && (victim == d.prepared.end() || it->lastUse < victim->lastUse))
                 victim = it;
         if (victim != d.prepared.end()) {
+            Connection::Impl::Call call(cd);
             fb::freeStatement(victim->statement);
             d.prepared.erase(victim);
         }
@@ -238,6 +239,9 @@ int Query::prepareParsed(const QString& text, const QStringList& names) {
 void Query::releaseStatements() {
     closeCursor();
     cursorDone_ = true;
+    if (impl_->prepared.empty())
+        return;
+    Connection::Impl::Call call(*conn_.impl_);
     for (Impl::Prepared& p : impl_->prepared)
         fb::freeStatement(p.statement);
     impl_->prepared.clear();
@@ -291,6 +295,7 @@ void Query::runCursor() {
     Impl::Prepared& p = d.prepared[static_cast<size_t>(index)];
     if (p.outputs.empty())
         throw DatabaseError(QStringLiteral("Cannot open a non-select statement"));
+    Connection::Impl::Call call(cd);  // blobs of the values are written first
     fb::Status s;
     fb::Ref<IMessageMetadata> inMeta(p.statement->getInputMetadata(s.get()));
     s.check();
@@ -314,6 +319,7 @@ void Query::runCursor() {
 void Query::closeCursor() {
     Impl& d = *impl_;
     if (d.cursor) {
+        Connection::Impl::Call call(*conn_.impl_);
         fb::Status s;
         d.cursor->close(s.get());
         if (s.failed())
@@ -335,6 +341,7 @@ int Query::fetchRows(int limit) {
     }
     Connection::Impl& cd = *conn_.impl_;
     ++cd.trips.fetch;
+    Connection::Impl::Call call(cd);
     fb::Status s;
     int got = 0;
     const fb::BlobContext ctx = cd.blobContext();
@@ -394,6 +401,10 @@ void Query::buildFields() {
 // Open, close, execute, refresh
 
 void Query::open() {
+    conn_.impl_->guarded([this] { openNow(); });
+}
+
+void Query::openNow() {
     if (active())
         return;
     if (beforeOpen)
@@ -482,12 +493,18 @@ void Query::closeFromConnection() {
 }
 
 void Query::execSql() {
-    const int index = prepareCurrentText();
-    Impl::Prepared& p = impl_->prepared[static_cast<size_t>(index)];
-    conn_.impl_->execute(p.statement, paramValues(p.names));
+    conn_.impl_->guarded([this] {
+        const int index = prepareCurrentText();
+        Impl::Prepared& p = impl_->prepared[static_cast<size_t>(index)];
+        conn_.impl_->execute(p.statement, paramValues(p.names));
+    });
 }
 
 void Query::refresh() {
+    conn_.impl_->guarded([this] { refreshNow(); });
+}
+
+void Query::refreshNow() {
     checkActive();
     checkBrowseMode();
     const int oldPos = current_;
@@ -567,7 +584,7 @@ void Query::setCurrent(int row, bool scrollEvent) {
 bool Query::fetchPacket() {
     if (!active() || cursorDone_)
         return false;
-    const int got = fetchRows(packetSize);
+    const int got = conn_.impl_->guarded([this] { return fetchRows(packetSize); });
     if (got > 0) {
         updateCount();
         notify([this](QueryObserver& o) { o.rowsChanged(*this); });
@@ -1088,6 +1105,10 @@ void Query::applyChange(int kind, Row* row, const std::vector<QVariant>& origina
 }
 
 void Query::applyUpdates() {
+    conn_.impl_->guarded([this] { applyUpdatesNow(); });
+}
+
+void Query::applyUpdatesNow() {
     if (!active())
         return;
     if (state_ == QueryState::Edit || state_ == QueryState::Insert)

@@ -238,14 +238,28 @@ TEST_P(RoundTripCount, CountsMoveAsExpected) {
     q.last();  // the only packet had fewer rows than its size: no more fetches
     EXPECT_EQ(conn.roundTrips().fetch, 1u);
 
+    // A disconnect commits and keeps the attachment: the next open neither
+    // attaches nor prepares again.
+    conn.resetRoundTrips();
+    conn.disconnect();
+    t = conn.roundTrips();
+    EXPECT_EQ(t.commit, 1u);
+    EXPECT_EQ(t.total(), 1u);
+    conn.resetRoundTrips();
+    q.open();
+    t = conn.roundTrips();
+    EXPECT_EQ(t.attach, 0u);
+    EXPECT_EQ(t.prepare, 0u);
+    EXPECT_EQ(t.total(), 3u) << "start, execute, fetch";
+
+    // Kept for no time, it is detached, and a new attachment prepares again.
+    conn.setKeepAttachedSeconds(0);
     conn.resetRoundTrips();
     conn.disconnect();
     t = conn.roundTrips();
     EXPECT_EQ(t.commit, 1u);
     EXPECT_EQ(t.detach, 1u);
     EXPECT_EQ(t.total(), 2u);
-
-    // A new attachment prepares again.
     conn.resetRoundTrips();
     q.open();
     EXPECT_EQ(conn.roundTrips().attach, 1u);

@@ -792,6 +792,9 @@ TEST_F(ClosingTest, CostsTheSameRoundTripsWhateverTheNumberOfLines) {
         line(61, 101 + i % 2, 1, 10);
     std::uint64_t trips[2] = {};
     int n = 0;
+    // Each closing on an attachment of its own, so that the second does not
+    // find the statements the first prepared.
+    terminal.connection().setKeepAttachedSeconds(0);
     for (const char* fatNo : {"60", "61"}) {
         onSale(QString::fromLatin1(fatNo), [&](TForm8& f) {
             terminal.connection().resetRoundTrips();

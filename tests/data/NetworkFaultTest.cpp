@@ -1,0 +1,279 @@
+// The connection over a network that fails: through a relay in front of the
+// test server that can cut the link (a server restart or a lost Wi-Fi) or
+// freeze it (a server that stops answering). Each fault ends in an error,
+// leaves nothing half-written, and the next action works.
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "LinkProxy.h"
+#include "data/Database.h"
+#include "support/TestDb.h"
+
+using data::Connection;
+using data::DatabaseError;
+using data::Query;
+using testsupport::TestDb;
+
+namespace {
+
+class NetworkFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TestDb::serverAvailable())
+            GTEST_SKIP() << "no test server (TERMINAL_TEST_SERVER)";
+        db = std::make_unique<TestDb>(TestDb::Content::SchemaOnly);
+        const QStringList address = TestDb::serverAddress().split(QLatin1Char('/'));
+        proxy = std::make_unique<netsim::LinkProxy>(address.value(0).toStdString(),
+                                                    static_cast<std::uint16_t>(address.value(1).toUInt()));
+        conn = std::make_unique<Connection>();
+        db->configure(*conn, true);
+        conn->setHostName(QStringLiteral("127.0.0.1/%1").arg(proxy->port()));
+        QString script;
+        for (int i = 1; i <= 5; ++i)
+            script += QStringLiteral("insert into urunler (uid, ukod, uad, uakpas) values (%1, 'K%1', 'P%1', 'A');\n")
+                          .arg(i);
+        db->exec(script);
+    }
+    void TearDown() override {
+        if (proxy)
+            proxy->setFrozen(false);
+        conn.reset();
+    }
+
+    QString name(int uid) const {
+        return db->scalar(QStringLiteral("select uad from urunler where uid = ?"), {uid});
+    }
+
+    // An open query and a change sent but not committed: what a screen has
+    // in hand when the link goes.
+    void startWork(Query& list, Query& edit) {
+        // More rows than the client brings in one exchange, so that reading
+        // on goes to the server.
+        list.packetSize = 2;
+        list.setSql(QStringLiteral("select a.rdb$relation_name from rdb$relations a cross join rdb$relations b"));
+        list.open();
+        edit.setSql(QStringLiteral("select uid, uad from urunler where uid = 1"));
+        edit.updateSql = QStringLiteral("update urunler set uad = :uad where uid = :old_uid");
+        edit.open();
+        edit.edit();
+        edit.fieldByName(QStringLiteral("uad")).setAsString(QStringLiteral("half"));
+        edit.applyUpdates();
+    }
+
+    // The next action of a screen: a query opens and reads.
+    void expectNextActionWorks() {
+        Query next(*conn);
+        next.setSql(QStringLiteral("select count(*) from urunler"));
+        ASSERT_NO_THROW(next.open());
+        EXPECT_EQ(next.field(0).asInteger(), 5);
+        next.close();
+        conn->disconnect();
+    }
+
+    std::unique_ptr<TestDb> db;
+    std::unique_ptr<netsim::LinkProxy> proxy;
+    std::unique_ptr<Connection> conn;
+};
+
+// The disconnect keeps its effects (every query closed with its event, the
+// work committed, nothing locked for another terminal) but not the cost: the
+// next connect uses the same attachment and its prepared statements.
+TEST_F(NetworkFaults, DisconnectKeepsTheAttachmentAndNothingElse) {
+    Query q(*conn), other(*conn);
+    int closes = 0;
+    other.afterClose = [&] { ++closes; };
+    other.setSql(QStringLiteral("select * from urunler"));
+    other.open();
+    q.setSql(QStringLiteral("select uid, uad from urunler where uid = 1"));
+    q.updateSql = QStringLiteral("update urunler set uad = :uad where uid = :old_uid");
+    q.open();
+    q.edit();
+    q.fieldByName(QStringLiteral("uad")).setAsString(QStringLiteral("kept"));
+    q.applyUpdates();
+    conn->disconnect();
+    EXPECT_FALSE(conn->connected());
+    EXPECT_TRUE(conn->attached());
+    EXPECT_FALSE(q.active());
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(conn->transaction().inTransaction());
+    EXPECT_EQ(name(1), QStringLiteral("kept"));
+    // Another terminal changes the same row at once: no lock is left.
+    Connection second;
+    db->configure(second, true);
+    second.setLockTimeout(1);
+    EXPECT_NO_THROW(second.executeImmediate(QStringLiteral("update urunler set uad = 'theirs' where uid = 1")));
+    second.transaction().commit();
+    second.disconnect();
+
+    const std::uint64_t connections = proxy->connections();
+    int connects = 0;
+    conn->afterConnect = [&] { ++connects; };
+    conn->resetRoundTrips();
+    q.open();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("uad")).asString(), QStringLiteral("theirs"));
+    EXPECT_EQ(proxy->connections(), connections) << "the same attachment";
+    EXPECT_EQ(conn->roundTrips().attach + conn->roundTrips().prepare, 0u);
+    EXPECT_EQ(connects, 1) << "a connect as the program sees it";
+
+    // Kept no longer than the setting: then a new attachment is made.
+    conn->setKeepAttachedSeconds(1);
+    conn->disconnect();
+    QThread::msleep(1300);
+    q.open();
+    EXPECT_EQ(proxy->connections(), connections + 1);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("uad")).asString(), QStringLiteral("theirs"));
+}
+
+// The server restarted, or the terminal's link was cut, while the terminal
+// sat idle between two screens: the kept attachment is dead, and the next
+// action attaches afresh without a word.
+TEST_F(NetworkFaults, ServerRestartedWhileIdle) {
+    Query q(*conn);
+    q.setSql(QStringLiteral("select uad from urunler where uid = :uid"));
+    q.param("uid").setAsInteger(2);
+    q.open();
+    conn->disconnect();
+    ASSERT_TRUE(conn->attached());
+    proxy->dropAll();
+
+    const std::uint64_t connections = proxy->connections();
+    q.param("uid").setAsInteger(3);
+    ASSERT_NO_THROW(q.open());
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("P3"));
+    EXPECT_EQ(proxy->connections(), connections + 1);
+    // Statements run as before on the new attachment.
+    conn->executeImmediate(QStringLiteral("update urunler set uad = 'after' where uid = 3"));
+    conn->disconnect();
+    EXPECT_EQ(name(3), QStringLiteral("after"));
+
+    // Refused outright: the error of the attach.
+    proxy->dropAll();
+    proxy->setRefusing(true);
+    EXPECT_THROW(q.open(), DatabaseError);
+    EXPECT_FALSE(q.active());
+    proxy->setRefusing(false);
+    expectNextActionWorks();
+}
+
+// The link goes in the middle of a unit of work: whichever call finds it
+// fails with the client's error, every query closes as at a disconnect but
+// nothing is committed, and the next action attaches afresh. Work sent in
+// the transaction is never run again.
+TEST_F(NetworkFaults, LinkDroppedDuringWork) {
+    struct Case {
+        const char* what;
+        std::function<void(Query& list, Connection& c)> call;
+    };
+    const Case cases[] = {
+        {"fetch the next packet", [](Query& list, Connection&) { list.last(); }},
+        {"open a query", [](Query&, Connection& c) {
+             Query q(c);
+             q.setSql(QStringLiteral("select * from kul"));
+             q.open();
+         }},
+        {"execute a statement", [](Query&, Connection& c) {
+             c.executeImmediate(QStringLiteral("update urunler set uad = 'x' where uid = 2"));
+         }},
+        {"commit", [](Query&, Connection& c) { c.transaction().commit(); }},
+        {"commit retaining", [](Query&, Connection& c) { c.transaction().commitRetaining(); }},
+        {"disconnect", [](Query&, Connection& c) { c.disconnect(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Query list(*conn), edit(*conn);
+        int listCloses = 0;
+        list.afterClose = [&] { ++listCloses; };
+        startWork(list, edit);
+        proxy->dropAll();
+        try {
+            c.call(list, *conn);
+            ADD_FAILURE() << "no error";
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(e.connectionLost()) << e.message().toStdString();
+            EXPECT_NE(e.message(), Connection::noAnswerText());
+        }
+        EXPECT_FALSE(list.active());
+        EXPECT_FALSE(edit.active());
+        EXPECT_EQ(listCloses, 1);
+        EXPECT_FALSE(conn->connected());
+        EXPECT_FALSE(conn->attached());
+        EXPECT_FALSE(conn->transaction().inTransaction());
+        EXPECT_EQ(name(1), QStringLiteral("P1")) << "nothing of the unit of work is kept";
+        EXPECT_EQ(name(2), QStringLiteral("P2"));
+        expectNextActionWorks();
+    }
+}
+
+// The server stops answering (its process stopped, the link frozen): the
+// call is given up after the answer timeout with the terminal's own
+// message, the connection is dropped, and once the server is back the next
+// action works. A connect to such a server gives up the same way.
+TEST_F(NetworkFaults, FrozenServerIsGivenUp) {
+    conn->setAnswerTimeout(1);
+    struct Case {
+        const char* what;
+        bool kept;  // the attachment is one kept by a disconnect
+        std::function<void(Connection& c)> call;
+    };
+    const Case cases[] = {
+        {"a statement in a unit of work", false, [](Connection& c) {
+             c.executeImmediate(QStringLiteral("update urunler set uad = 'x' where uid = 2"));
+         }},
+        {"the first call on a kept attachment", true, [](Connection& c) {
+             Query q(c);
+             q.setSql(QStringLiteral("select * from kul"));
+             q.open();
+         }},
+        {"a new attachment", true, [](Connection& c) {
+             c.setKeepAttachedSeconds(0);
+             c.connect();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        conn->setKeepAttachedSeconds(300);
+        Query list(*conn), edit(*conn);
+        if (c.kept) {
+            list.setSql(QStringLiteral("select uid from urunler"));
+            list.open();
+            conn->disconnect();
+        } else {
+            startWork(list, edit);
+        }
+        proxy->setFrozen(true);
+        // Should the call never be given up, the link thaws after a while,
+        // so that the test fails instead of hanging.
+        std::jthread thaw([this](std::stop_token stop) {
+            for (int i = 0; i < 100 && !stop.stop_requested(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            proxy->setFrozen(false);
+        });
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            c.call(*conn);
+            ADD_FAILURE() << "no error";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.message(), Connection::noAnswerText());
+            EXPECT_TRUE(e.connectionLost());
+        }
+        EXPECT_LT(timer.elapsed(), 6000);
+        thaw.request_stop();
+        thaw.join();
+        EXPECT_FALSE(list.active());
+        EXPECT_FALSE(conn->connected());
+        EXPECT_FALSE(conn->attached());
+        proxy->setFrozen(false);
+        EXPECT_EQ(name(1), QStringLiteral("P1")) << "nothing of the unit of work is kept";
+        conn->setKeepAttachedSeconds(300);
+        expectNextActionWorks();
+    }
+}
+
+} // namespace
