@@ -155,7 +155,9 @@ void TForm1::Button6Click() {
         ibc1.setHostName(ListBox1->items().value(0));
     }
     try {
-        ibc1.connect();
+        // Not an attachment kept from an earlier attempt: whether the server
+        // answers is what this step finds out.
+        ibc1.connectFresh();
     } catch (const tk::AppError&) {
         // The server's own text would tell nothing more to the user and may
         // carry the database path; the store's standard message says it all.

@@ -458,6 +458,17 @@ void Connection::connect() {
         afterConnect();
 }
 
+void Connection::connectFresh() {
+    Impl& d = *impl_;
+    if (d.live)
+        return;
+    d.forgetAttachment();
+    d.attachFresh();
+    d.live = true;
+    if (afterConnect)
+        afterConnect();
+}
+
 void Connection::disconnect() {
     Impl& d = *impl_;
     if (!d.live || d.disconnecting)

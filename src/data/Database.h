@@ -230,6 +230,10 @@ public:
     // to the server; if the server has dropped it meanwhile, the first call
     // finds that out, attaches afresh and runs again.
     void connect();
+    // Attach anew even when an attachment is kept, so that a failure to
+    // reach the server shows here and now: for the login, which must tell
+    // the clerk that the server cannot be reached.
+    void connectFresh();
     // Close every open query of every owner (their close events run; a close
     // event that disconnects again finds the connection going down and does
     // nothing), commit the transaction, and leave nothing open or locked on

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "LinkProxy.h"
 #include "app/SecretBox.h"
 #include "app/Settings.h"
 #include "app/LoginForm.h"
@@ -380,6 +381,29 @@ TEST_F(LoginTest, LoginThroughTheServer) {
     login(*form, "ADMIN", "1234");
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
     EXPECT_TRUE(form->inMenu());
+}
+
+// An attempt after a refused one finds out anew whether the server answers,
+// and says so in the store's words, not with the client's error text.
+TEST_F(LoginTest, ServerGoneBetweenTwoAttemptsIsReportedAsNoConnection) {
+    if (!TestDb::serverAvailable())
+        GTEST_SKIP() << "no test server started (TERMINAL_TEST_SERVER)";
+    const QStringList address = TestDb::serverAddress().split(QLatin1Char('/'));
+    netsim::LinkProxy proxy(address.value(0).toStdString(), static_cast<std::uint16_t>(address.value(1).toUInt()));
+    writeBytes(file("server.txt"), QStringLiteral("127.0.0.1/%1\r\nADMIN\r\n1234\r\n%2\r\nCOM1:\r\n")
+                                       .arg(proxy.port())
+                                       .arg(db.path())
+                                       .toUtf8());
+    auto form = openForm();
+    login(*form, "NOBODY", "1234");
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Bu isimde bir kullanıcı yok..")});
+
+    proxy.setRefusing(true);
+    proxy.dropAll();
+    dialogs.clear();
+    login(*form, "ADMIN", "1234");
+    EXPECT_EQ(dialogs.texts(), QStringList{NoConnection});
+    EXPECT_FALSE(form->inMenu());
 }
 
 } // namespace
