@@ -19,6 +19,7 @@
 #include "sales/SalesListForm.h"
 #include "sales/SalesLinesForm.h"
 #include "toolkit/Dialogs.h"
+#include "toolkit/HandheldLook.h"
 #include "toolkit/Regional.h"
 
 // No one is there to press OK: boxes are printed and questions answered No.
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    tk::applyHandheldLook();
     const QStringList args = application.arguments();
     if (args.size() != 3) {
         fprintf(stderr, "usage: screenshots SETTINGS_DIR OUT_DIR\n");

@@ -1,5 +1,6 @@
 #include "purchase/PurchaseListForm.h"
 
+#include "app/FormRegistry.h"
 #include "data/QueryTools.h"
 #include "purchase/PurchaseLinesOpener.h"
 #include "toolkit/Dialogs.h"
@@ -41,6 +42,7 @@ QString totalText(const data::Field& amount) {
     return tk::floatToStr(amount.asFloat()) + QStringLiteral(".TL");
 }
 
+[[maybe_unused]] const bool registered = app::registerForm<TForm5>();
 } // namespace
 
 TForm5::TForm5(app::Terminal& terminal, QWidget* owner)
