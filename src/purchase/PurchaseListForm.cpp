@@ -125,6 +125,9 @@ void TForm5::createControls() {
     Label6 = label(QStringLiteral(".."), 168, 179, true);
     Button3 = button(QStringLiteral("Fatura İçeriği"), 128, 207, 75, 34);
     Button3->setEnabled(false);
+    // A long firm name runs on over the button's upper edge rather than
+    // disappearing beneath it.
+    Label5->raise();
     SpeedButton1 = new tk::FlatButton(this, QStringLiteral("Ç"));
     tk::setFont(SpeedButton1, QStringLiteral("Arial"), 13, true);
     tk::place(SpeedButton1, 200, 232, 33, 24);

@@ -81,6 +81,8 @@ public:
             return 2;
         case PM_FocusFrameHMargin:   // a grid cell's text two pixels from its lines
             return 1;
+        case PM_HeaderDefaultSectionSizeVertical:   // a grid row one line of text high
+            return 16;
         default:
             return QProxyStyle::pixelMetric(metric, option, widget);
         }

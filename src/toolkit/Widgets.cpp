@@ -203,7 +203,12 @@ void Form::runClose() {
 
 // --- Label ------------------------------------------------------------------
 
-Label::Label(QWidget* parent, const QString& caption) : QLabel(parent) { setText(caption); }
+// A pixel above and below the text: the handheld sizes a label to its font's
+// full line, which holds the dots of İ and Ö that Qt's line leaves outside.
+Label::Label(QWidget* parent, const QString& caption) : QLabel(parent) {
+    setContentsMargins(0, 1, 0, 1);
+    setText(caption);
+}
 
 void Label::setText(const QString& text) {
     QLabel::setText(text);

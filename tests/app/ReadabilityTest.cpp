@@ -182,6 +182,7 @@ private:
     void checkLabel(QLabel* label) {
         if (label->text().isEmpty() || !label->pixmap().isNull() || qobject_cast<QComboBox*>(label->parent()))
             return;
+        checkLettersWhole(label);
         auto* own = qobject_cast<tk::Label*>(label);
         if (own && own->autoSize()) {
             const QRect onForm(label->mapTo(&form_, QPoint(0, 0)), label->sizeHint());
@@ -200,6 +201,26 @@ private:
         } else if (label->sizeHint().width() > label->width()) {
             fail(label, QStringLiteral("text needs %1 pixels, has %2").arg(label->sizeHint().width()).arg(label->width()));
         }
+    }
+
+    // A one-line label's letters, accents and dots included, lie within its
+    // height where the label draws them.
+    void checkLettersWhole(QLabel* label) {
+        if (label->wordWrap() || label->text().contains(QLatin1Char('\n')))
+            return;
+        const QFontMetrics fm(label->font());
+        const QRect room = label->contentsRect();
+        int lineTop = room.top();
+        if (label->alignment() & Qt::AlignVCenter)
+            lineTop += (room.height() - fm.height()) / 2;
+        else if (label->alignment() & Qt::AlignBottom)
+            lineTop += room.height() - fm.height();
+        const QRect ink = fm.tightBoundingRect(label->text()).translated(0, lineTop + fm.ascent());
+        if (ink.top() < 0 || ink.bottom() >= label->height())
+            fail(label, QStringLiteral("letters cut at the top or bottom: they need rows %1 to %2, the label has 0 to %3")
+                            .arg(ink.top())
+                            .arg(ink.bottom())
+                            .arg(label->height() - 1));
     }
 
     // Controls stacked above a shown label must not lie over its text. A
