@@ -11,7 +11,7 @@ packages=(
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   libsodium-dev
   libgtest-dev googletest
-  xvfb xauth fonts-dejavu-core fonts-liberation fonts-crosextra-carlito
+  xvfb xauth fonts-dejavu-core fonts-liberation fonts-crosextra-carlito fonts-wine
   x11vnc
 )
 

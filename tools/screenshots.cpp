@@ -1,9 +1,11 @@
-// Renders the login form, the main menu, the sales list, a sale being
-// entered, the purchase list and a purchase being entered to PNG files for
-// the README:
+// Renders every screen of the program at work - the login form, the main
+// menu, the product query, the sales list, a sale being entered, a product's
+// previous sales, the purchase list, a purchase being entered, the current
+// accounts with a firm's statement - to PNG files for the README:
 //   screenshots SETTINGS_DIR OUT_DIR
 // The settings folder must hold a server.txt that logs in on the demo store.
 // Each screen is modal, so the steps inside it run from its own event loop.
+// Under QT_SCALE_FACTOR=2 the pictures come out at twice the size.
 
 #include <QApplication>
 #include <QDir>
@@ -13,12 +15,16 @@
 #include <functional>
 
 #include "app/Settings.h"
+#include "accounts/AccountsForm.h"
 #include "app/LoginForm.h"
 #include "purchase/PurchaseLinesForm.h"
 #include "purchase/PurchaseListForm.h"
+#include "sales/PreviousSalesForm.h"
 #include "sales/SalesListForm.h"
 #include "sales/SalesLinesForm.h"
+#include "stock/ProductQueryForm.h"
 #include "toolkit/Dialogs.h"
+#include "toolkit/HandheldLook.h"
 #include "toolkit/Regional.h"
 
 // No one is there to press OK: boxes are printed and questions answered No.
@@ -50,6 +56,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    tk::applyHandheldLook();
     const QStringList args = application.arguments();
     if (args.size() != 3) {
         fprintf(stderr, "usage: screenshots SETTINGS_DIR OUT_DIR\n");
@@ -77,6 +84,16 @@ int main(int argc, char** argv) {
     const QDir out(args[2]);
     form.grab().save(out.filePath("menu.png"));
 
+    // A product scanned on the product query.
+    whenShown<TForm4>([&out](TForm4* query) {
+        QTest::keyClicks(query->Edit1, QStringLiteral("8694602001019"));
+        QTest::keyClick(query->Edit1, Qt::Key_Return);
+        QTest::qWait(50);
+        query->grab().save(out.filePath("product-query.png"));
+        query->close();
+    });
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+
     // The sales list with the open sales, then the first open sale with a
     // product scanned and a quantity typed.
     whenShown<TForm6>([&out](TForm6* list) {
@@ -90,11 +107,22 @@ int main(int argc, char** argv) {
             QTest::keyClicks(lines->Edit2, QStringLiteral("2"));
             QTest::qWait(50);
             lines->grab().save(out.filePath("sale.png"));
-            lines->close();
-            QTimer::singleShot(100, [shownList] {
-                if (shownList)
-                    shownList->close();
+            // The earlier sales of the scanned product to this customer.
+            QPointer<TForm8> shownLines = lines;
+            whenShown<TForm10>([&out, shownLines, shownList](TForm10* previous) {
+                QTest::qWait(50);
+                previous->grab().save(out.filePath("previous-sales.png"));
+                previous->close();
+                QTimer::singleShot(100, [shownLines, shownList] {
+                    if (shownLines)
+                        shownLines->close();
+                    QTimer::singleShot(100, [shownList] {
+                        if (shownList)
+                            shownList->close();
+                    });
+                });
             });
+            QTest::mouseClick(lines->BitBtn2, Qt::LeftButton);
         });
         QTest::mouseClick(list->Button3, Qt::LeftButton);
     });
@@ -122,5 +150,19 @@ int main(int argc, char** argv) {
         QTest::mouseClick(list->Button3, Qt::LeftButton);
     });
     QTest::mouseClick(form.Button4, Qt::LeftButton);
+
+    // The firms found by part of a name, then the first one's statement.
+    whenShown<TForm9>([&out](TForm9* accounts) {
+        QTest::mouseClick(accounts->Button1, Qt::LeftButton);
+        QTest::qWait(50);
+        accounts->grab().save(out.filePath("accounts.png"));
+        QTest::mouseClick(accounts->PageControl1->tabBar(), Qt::LeftButton, {},
+                          accounts->PageControl1->tabBar()->tabRect(1).center());
+        QTest::mouseClick(accounts->Button5, Qt::LeftButton);
+        QTest::qWait(50);
+        accounts->grab().save(out.filePath("statement.png"));
+        accounts->close();
+    });
+    QTest::mouseClick(form.Button7, Qt::LeftButton);
     return 0;
 }

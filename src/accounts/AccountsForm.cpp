@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QTime>
 
+#include "app/FormRegistry.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Errors.h"
 #include "toolkit/Regional.h"
@@ -65,6 +66,7 @@ QString dateMask() {
     return QStringLiteral("99") + separator + QStringLiteral("99") + separator + QStringLiteral("9999;_");
 }
 
+[[maybe_unused]] const bool registered = app::registerForm<TForm9>();
 } // namespace
 
 TForm9::TForm9(app::Terminal& terminal, QWidget* owner)
@@ -128,11 +130,11 @@ void TForm9::createControls() {
 
     Label1 = label(this, QStringLiteral("Firma Adı:"), 2, 6);
     Edit1 = new tk::Edit(this, QStringLiteral("PAR"));
-    tk::place(Edit1, 52, 2, 84, 21);
+    tk::place(Edit1, 52, 2, 80, 21);
     Edit1->setUpperCase(true);
     Edit1->setToolTip(QStringLiteral("Firmanın Adını Yazın"));
-    Button1 = button(this, QStringLiteral("Ara"), 138, 2, 30, 22);
-    Button2 = button(this, QStringLiteral("Yeni Firma"), 170, 2, 52, 22);
+    Button1 = button(this, QStringLiteral("Ara"), 134, 2, 30, 22);
+    Button2 = button(this, QStringLiteral("Yeni Firma"), 166, 2, 56, 22);
     Button3 = button(this, QStringLiteral("Ç"), 224, 2, 18, 22);
 
     DBGrid1 = new tk::DBGrid(this, *DataSource1);

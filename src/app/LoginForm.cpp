@@ -2,6 +2,7 @@
 
 #include <QPixmap>
 
+#include "app/FormRegistry.h"
 #include "app/Screens.h"
 #include "app/Settings.h"
 #include "toolkit/Application.h"
@@ -18,6 +19,8 @@ const QString RemoteFile = QStringLiteral("uzak.txt");
 // Active caption colour of the terminal's classic window theme.
 constexpr int ActiveCaptionColor = 0x6A240A;
 constexpr int White = 16777215;
+
+[[maybe_unused]] const bool registered = app::registerForm<TForm1>();
 } // namespace
 
 TForm1::TForm1(app::Terminal& terminal, QWidget* owner)

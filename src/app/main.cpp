@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "app/LoginForm.h"
 #include "toolkit/Application.h"
+#include "toolkit/HandheldLook.h"
 #include "toolkit/Regional.h"
 
 namespace {
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     tk::Application::setTitle(QStringLiteral("Tezmol WinCE App"));
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("store-terminal"));
+    tk::applyHandheldLook();
     tk::setRegional(chooseRegional(application.arguments()));
     app::setSettingsDir(app::settingsDirFromArguments(application.arguments()));
 

@@ -1,5 +1,6 @@
 #include "purchase/PurchaseLinesForm.h"
 
+#include "app/FormRegistry.h"
 #include "stock/ProductCardOpener.h"
 #include "stock/ProductLookup.h"
 #include "toolkit/Application.h"
@@ -52,6 +53,7 @@ const QString DeleteLine = QStringLiteral("Seçili Ürün Silinsinmi");
 
 QString countText(int lines) { return QStringLiteral("Ür.Say:") + QString::number(lines); }
 
+[[maybe_unused]] const bool registered = app::registerForm<TForm7>();
 } // namespace
 
 TForm7::TForm7(app::Terminal& terminal, QWidget* owner)

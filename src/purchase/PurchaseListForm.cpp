@@ -1,5 +1,6 @@
 #include "purchase/PurchaseListForm.h"
 
+#include "app/FormRegistry.h"
 #include "data/QueryTools.h"
 #include "purchase/PurchaseLinesOpener.h"
 #include "toolkit/Dialogs.h"
@@ -41,6 +42,7 @@ QString totalText(const data::Field& amount) {
     return tk::floatToStr(amount.asFloat()) + QStringLiteral(".TL");
 }
 
+[[maybe_unused]] const bool registered = app::registerForm<TForm5>();
 } // namespace
 
 TForm5::TForm5(app::Terminal& terminal, QWidget* owner)
@@ -123,6 +125,9 @@ void TForm5::createControls() {
     Label6 = label(QStringLiteral(".."), 168, 179, true);
     Button3 = button(QStringLiteral("Fatura İçeriği"), 128, 207, 75, 34);
     Button3->setEnabled(false);
+    // A long firm name runs on over the button's upper edge rather than
+    // disappearing beneath it.
+    Label5->raise();
     SpeedButton1 = new tk::FlatButton(this, QStringLiteral("Ç"));
     tk::setFont(SpeedButton1, QStringLiteral("Arial"), 13, true);
     tk::place(SpeedButton1, 200, 232, 33, 24);

@@ -1,5 +1,6 @@
 #include "sales/PreviousSalesForm.h"
 
+#include "app/FormRegistry.h"
 #include "toolkit/Application.h"
 #include "toolkit/Dialogs.h"
 
@@ -20,6 +21,8 @@ const GridColumn LineColumns[] = {
     {QStringLiteral("sfattutar"), QStringLiteral("Sat.Fiy"), 55},
     {QStringLiteral("sfattoplam"), QStringLiteral("Sat.Top."), 50},
 };
+
+[[maybe_unused]] const bool registered = app::registerForm<TForm10>();
 } // namespace
 
 TForm10::TForm10(app::Terminal& terminal, QWidget* owner)

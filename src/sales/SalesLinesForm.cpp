@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "accounts/AccountsForm.h"
+#include "app/FormRegistry.h"
 #include "sales/SalesLinesOpener.h"
 #include "sales/PreviousSalesForm.h"
 #include "sales/SalesListForm.h"
@@ -65,6 +66,16 @@ const QString ConfirmClose = QStringLiteral(
     "Satışı Kapatmak istediğinizden Eminmisiniz?\n\rFaturayı El Terminalinden açamazsınız. PC den açmanız gerekir..");
 const QString ConfirmPrint = QStringLiteral("Yazıcı Onayı?\n\rSatış içeriği Yazdırılsınmı?");
 
+// The lines are always opened from a sales list that stays beneath them; made
+// on their own, they bring a list of their own, which goes with them.
+std::unique_ptr<tk::Form> createWithList(app::Terminal& terminal, QWidget* owner) {
+    auto* list = new TForm6(terminal, owner);
+    auto lines = std::make_unique<TForm8>(terminal, owner, *list);
+    list->setParent(lines.get(), list->windowFlags());
+    return lines;
+}
+
+[[maybe_unused]] const bool registered = app::registerForm<TForm8>(&createWithList);
 } // namespace
 
 namespace sales {
@@ -186,7 +197,9 @@ void TForm8::createControls() {
     tk::setFont(Button2, QStringLiteral("Arial"), 21, true);
     Button2->setToolTip(QStringLiteral("Ürün Çıkar"));
     Label1 = label(QStringLiteral("Toplam:"), 200, 99, 36, 14, 9);
-    Label5 = label(QStringLiteral("0"), 202, 111, 6, 14);
+    // The running total reaches the form's edge: in the smaller of the
+    // screen's two label sizes a total in the ten thousands still shows whole.
+    Label5 = label(QStringLiteral("0"), 202, 111, 6, 14, 9);
     tk::setFontColor(Label5, Red);
     Label3 = label(QStringLiteral("Ürünler:"), 3, 128, 32, 12, 9);
     Label4 = label(QStringLiteral("0"), 40, 128, 6, 14);

@@ -1,5 +1,6 @@
 #include "sales/SalesListForm.h"
 
+#include "app/FormRegistry.h"
 #include "data/QueryTools.h"
 #include "sales/SalesLinesOpener.h"
 #include "toolkit/Dialogs.h"
@@ -58,6 +59,7 @@ QString totalText(const data::Field& amount) {
 using data::locate;
 using data::SuspendedControls;
 
+[[maybe_unused]] const bool registered = app::registerForm<TForm6>();
 } // namespace
 
 TForm6::TForm6(app::Terminal& terminal, QWidget* owner)
@@ -139,6 +141,9 @@ void TForm6::createControls() {
     Button5->setEnabled(false);
     Button3 = button(QStringLiteral("Fatura İçeriği"), 152, 198, 75, 34);
     Button3->setEnabled(false);
+    // A long firm name runs on over the button's upper edge rather than
+    // disappearing beneath it.
+    Label5->raise();
 
     Button1->onClick = [this] { Button1Click(); };
     Button2->onClick = [this] { Button2Click(); };

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <memory>
 
+#include "app/FormRegistry.h"
 #include "stock/ProductCardOpener.h"
 #include "stock/ProductLookup.h"
 #include "toolkit/Dialogs.h"
@@ -65,6 +66,8 @@ const GridColumn PurchaseColumns[] = {
     {QStringLiteral("ualfiy"), QStringLiteral("Al.Fy"), 35},
 };
 
+
+[[maybe_unused]] const bool registered = app::registerForm<TForm3>();
 } // namespace
 
 namespace stock {

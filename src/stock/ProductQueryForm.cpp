@@ -1,5 +1,6 @@
 #include "stock/ProductQueryForm.h"
 
+#include "app/FormRegistry.h"
 #include "stock/ProductLookup.h"
 #include "toolkit/Dialogs.h"
 
@@ -19,6 +20,8 @@ const GridColumn PurchaseColumns[] = {
     {QStringLiteral("utarih2"), QStringLiteral("Al.Tar"), 65},
     {QStringLiteral("ualfiy"), QStringLiteral("Al.Fy"), 35},
 };
+
+[[maybe_unused]] const bool registered = app::registerForm<TForm4>();
 } // namespace
 
 TForm4::TForm4(app::Terminal& terminal, QWidget* owner)

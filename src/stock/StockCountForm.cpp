@@ -2,6 +2,7 @@
 
 #include <QStyledItemDelegate>
 
+#include "app/FormRegistry.h"
 #include "stock/ProductLookup.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Regional.h"
@@ -52,6 +53,8 @@ const QString SeveralProducts = QStringLiteral("Birden Fazla Ürün Bulundu.. Ü
 const QString AlreadyListed = QStringLiteral("Bu ürün Zaten Eklenmiş..");
 const QString Listed = QStringLiteral("Ürün Eklendi:");
 
+
+[[maybe_unused]] const bool registered = app::registerForm<TForm2>();
 } // namespace
 
 TForm2::TForm2(app::Terminal& terminal, QWidget* owner)

@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 
 #include "toolkit/Dialogs.h"
+#include "toolkit/HandheldLook.h"
 
 namespace tk {
 
@@ -70,25 +71,8 @@ void place(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(left, top, width < 0 ? hint.width() : width, height < 0 ? hint.height() : height);
 }
 
-namespace {
-// The handheld's fonts are not on a Linux machine; these metric-compatible
-// or close families keep captions inside the places the screens give them.
-void substituteHandheldFonts() {
-    static const bool done = [] {
-        QFont::insertSubstitutions(QStringLiteral("Tahoma"),
-                                   {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("DejaVu Sans Condensed")});
-        QFont::insertSubstitutions(QStringLiteral("Calibri"), {QStringLiteral("Carlito")});
-        QFont::insertSubstitutions(QStringLiteral("Calibri Light"), {QStringLiteral("Carlito")});
-        QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans")});
-        QFont::insertSubstitutions(QStringLiteral("Arial Narrow"), {QStringLiteral("Liberation Sans Narrow")});
-        return true;
-    }();
-    (void)done;
-}
-} // namespace
-
 void setFont(QWidget* w, const QString& family, int pixelSize, bool bold) {
-    substituteHandheldFonts();
+    addHandheldFonts();
     QFont f = w->font();
     f.setFamily(family);
     f.setPixelSize(pixelSize);
@@ -241,7 +225,12 @@ void Form::runClose() {
 
 // --- Label ------------------------------------------------------------------
 
-Label::Label(QWidget* parent, const QString& caption) : QLabel(parent) { setText(caption); }
+// A pixel above and below the text: the handheld sizes a label to its font's
+// full line, which holds the dots of İ and Ö that Qt's line leaves outside.
+Label::Label(QWidget* parent, const QString& caption) : QLabel(parent) {
+    setContentsMargins(0, 1, 0, 1);
+    setText(caption);
+}
 
 void Label::setText(const QString& text) {
     QLabel::setText(text);
@@ -283,7 +272,7 @@ namespace {
 // its own choosing; the box echoes the character it was given.
 class EchoStyle : public QProxyStyle {
 public:
-    explicit EchoStyle(QChar echo) : echo_(echo) {}
+    explicit EchoStyle(QChar echo) : QProxyStyle(createHandheldStyle()), echo_(echo) {}
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
         if (hint == SH_LineEdit_PasswordCharacter)
@@ -560,6 +549,10 @@ void TabSheet::resizeEvent(QResizeEvent* e) {
 }
 
 PageControl::PageControl(QWidget* parent) : QTabWidget(parent) {
+    // The handheld shows every tab whole; a tab behind scroll arrows would
+    // take a first tap only to scroll.
+    setUsesScrollButtons(false);
+    setElideMode(Qt::ElideNone);
     connect(this, &QTabWidget::currentChanged, this, [this] {
         if (!programmatic_)
             runGuarded(onChange);

@@ -106,6 +106,7 @@ public:
     void setText(const QString& text);
     // On by default, as value labels size themselves to what they show.
     void setAutoSize(bool on);
+    bool autoSize() const { return autoSize_; }
     std::function<void()> onClick;
 
 protected:

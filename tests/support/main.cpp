@@ -1,8 +1,10 @@
 // Shared main of the test programs: an offscreen Qt application with the
-// Turkish regional settings the terminal runs with in the store.
+// handheld's fonts and compact controls and the Turkish regional settings,
+// as the terminal runs in the store.
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "toolkit/HandheldLook.h"
 #include "toolkit/Regional.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +12,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    tk::applyHandheldLook();
     tk::setRegional(tk::RegionalSettings::turkish());
     return RUN_ALL_TESTS();
 }
