@@ -242,6 +242,7 @@ void TForm3::createControls() {
     Edit1->onEnter = [this] { Edit1Enter(); };
     Edit1->onExit = [this] { Edit1Exit(); };
     Edit1->onKeyPress = [this](QChar& key) { Edit1KeyPress(key); };
+    Edit1->setScanBox(true);
     Edit2->onEnter = [this] { Edit2Enter(); };
     Edit3->onEnter = [this] { Edit3Enter(); };
     Button2->onClick = [this] { Button2Click(); };
@@ -367,6 +368,9 @@ void TForm3::Button2Click() {
         ib4.close();
         Label9->setCaption(QStringLiteral("Ürün Bulundu"));
         terminal.connection().disconnect();
+        // The box keeps the focus: the next scan is another product's
+        // barcode, to replace this one, not to be added to its end.
+        Edit1->selectAll();
         return;
     }
 

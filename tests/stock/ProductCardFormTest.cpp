@@ -139,6 +139,32 @@ TEST_F(ProductCardTest, SearchNeedsFiveBytes) {
     EXPECT_EQ(number(QStringLiteral("select count(*) from urunler")), 3);
 }
 
+// Scans one after the other, as a clerk walks the shelf: each replaces what
+// the last one left in the box, found, too short or unknown.
+TEST_F(ProductCardTest, EachScanReplacesWhatTheLastOneLeft) {
+    open();
+    form->Edit1->setFocus();
+    struct Step {
+        QString barcode;
+        QString name;   // what the card shows after the scan
+        int boxes;      // boxes it showed (a question is answered No)
+    } steps[] = {{Tea, QStringLiteral("SİYAH ÇAY"), 0},
+                 {QStringLiteral("1234"), QStringLiteral("SİYAH ÇAY"), 1},   // too short
+                 {Unknown, QString(), 1},                                     // new product? No
+                 {Tea, QStringLiteral("SİYAH ÇAY"), 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.barcode.toStdString());
+        dialogs.clear();
+        dialogs.answer(false);
+        testsupport::typeText(form->Edit1, step.barcode);
+        testsupport::pressEnter(form->Edit1);
+        EXPECT_EQ(form->searchedBarcode, step.barcode);
+        EXPECT_EQ(dialogs.texts().size(), step.boxes) << dialogs.texts().join('|').toStdString();
+        EXPECT_EQ(form->Edit4->text(), step.name);
+        EXPECT_EQ(QApplication::focusWidget(), form->Edit1);
+    }
+}
+
 TEST_F(ProductCardTest, FindsAProductByEitherBarcodeAndLoadsIt) {
     addStock(QStringLiteral("1"), QStringLiteral("alış"), 10);
     addStock(QStringLiteral("1"), QStringLiteral("satış"), -4);
