@@ -1,11 +1,11 @@
 #include "stock/ProductCardForm.h"
 
-#include <iterator>
 #include <memory>
 
 #include "app/FormRegistry.h"
 #include "stock/ProductCardOpener.h"
 #include "stock/ProductLookup.h"
+#include "stock/PurchasePrices.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Regional.h"
 
@@ -54,17 +54,6 @@ const QString NotSavedSecondBarcode = QStringLiteral(
 const QString InitialStockDocument = QStringLiteral("ILK STOK");
 const QString CorrectionDocument = QStringLiteral("STKDZN");
 
-struct GridColumn {
-    QString field;
-    QString title;
-    int width;
-};
-// The purchase grid: supplier, date as year-month-day text, price.
-const GridColumn PurchaseColumns[] = {
-    {QStringLiteral("ufirma"), QStringLiteral("Al.Firma"), 100},
-    {QStringLiteral("utarih2"), QStringLiteral("Al.Tar"), 65},
-    {QStringLiteral("ualfiy"), QStringLiteral("Al.Fy"), 35},
-};
 
 
 [[maybe_unused]] const bool registered = app::registerForm<TForm3>();
@@ -232,8 +221,7 @@ void TForm3::createControls() {
     DBGrid2->setTitleFont(QStringLiteral("MS Sans Serif"), 11);
     DBGrid2->setRowIndicator(true);
     DBGrid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (const GridColumn& c : PurchaseColumns)
-        DBGrid2->addColumn(QString(), c.title, c.width);
+    stock::addPurchasePriceColumns(*DBGrid2);
 
     PageControl1->setActivePage(TabSheet1);
 
@@ -576,18 +564,8 @@ void TForm3::TabSheet2Show() {
     Label7->setCaption(QString::number(stock::stockOnHand(ib4, Label8->caption())));
     ib4.close();
 
-    ib2.close();
-    ib2.setSql(QStringLiteral("select uid, ufirma, ualfiy, ukdvdahilmi, cast(utarih as varchar(10)) as utarih2 "
-                              "from ufiydeg where uid = :UID"));
-    ib2.paramByName(QStringLiteral("UID")).setAsInteger(tk::strToInt(Label8->caption()));
-    ib2.open();
     DBGrid2->setDefaultRowHeight(15);
-    for (int i = 0; i < int(std::size(PurchaseColumns)); ++i) {
-        const GridColumn& c = PurchaseColumns[i];
-        DBGrid2->setColumnField(i, ib2.fieldByName(c.field).fieldName());
-        DBGrid2->setColumnTitle(i, c.title);
-        DBGrid2->setColumnWidth(i, c.width);
-    }
+    stock::showPurchasePrices(ib2, *DBGrid2, tk::strToInt(Label8->caption()));
 }
 
 void TForm3::TabSheet2Hide() {

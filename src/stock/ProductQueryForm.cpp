@@ -2,24 +2,12 @@
 
 #include "app/FormRegistry.h"
 #include "stock/ProductLookup.h"
+#include "stock/PurchasePrices.h"
 #include "toolkit/Dialogs.h"
-
-#include <iterator>
 
 namespace {
 constexpr int Red = 255;
 
-struct GridColumn {
-    QString field;
-    QString title;
-    int width;
-};
-// The purchase grid: supplier, date as year-month-day text, price.
-const GridColumn PurchaseColumns[] = {
-    {QStringLiteral("ufirma"), QStringLiteral("Al.Firma"), 100},
-    {QStringLiteral("utarih2"), QStringLiteral("Al.Tar"), 65},
-    {QStringLiteral("ualfiy"), QStringLiteral("Al.Fy"), 35},
-};
 
 [[maybe_unused]] const bool registered = app::registerForm<TForm4>();
 } // namespace
@@ -89,8 +77,7 @@ void TForm4::createControls() {
     DBGrid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The columns stand with their titles from the start; a found product
     // binds them to its purchase rows.
-    for (const GridColumn& c : PurchaseColumns)
-        DBGrid2->addColumn(QString(), c.title, c.width);
+    stock::addPurchasePriceColumns(*DBGrid2);
 
     Edit1->onKeyPress = [this](QChar& key) { Edit1KeyPress(key); };
     Edit1->setScanBox(true);
@@ -134,18 +121,7 @@ void TForm4::ib1AfterOpen() {
     Label5->setCaption(QString::number(stockOnHand(uid.asString())));
 
     ib3.close();
-    ib2.close();
-    ib2.setSql(QStringLiteral("select uid, ufirma, ualfiy, ukdvdahilmi, cast(utarih as varchar(10)) as utarih2 "
-                              "from ufiydeg where uid = :UID"));
-    ib2.paramByName(QStringLiteral("UID")).setAsInteger(uid.asInteger());
-    ib2.open();
-
-    for (int i = 0; i < int(std::size(PurchaseColumns)); ++i) {
-        const GridColumn& c = PurchaseColumns[i];
-        DBGrid2->setColumnField(i, ib2.fieldByName(c.field).fieldName());
-        DBGrid2->setColumnTitle(i, c.title);
-        DBGrid2->setColumnWidth(i, c.width);
-    }
+    stock::showPurchasePrices(ib2, *DBGrid2, uid.asInteger());
 }
 
 qint64 TForm4::stockOnHand(const QString& uid) { return stock::stockOnHand(ib3, uid); }
