@@ -8,7 +8,6 @@
 namespace {
 constexpr int Red = 255;
 
-
 [[maybe_unused]] const bool registered = app::registerForm<TForm4>();
 } // namespace
 
