@@ -371,6 +371,8 @@ void TForm3::Button2Click() {
         ib4.close();
         Label9->setCaption(QStringLiteral("Ürün Bulundu"));
         terminal.connection().disconnect();
+        // The box keeps the focus: the next scan replaces the barcode.
+        Edit1->selectAll();
         return;
     }
 

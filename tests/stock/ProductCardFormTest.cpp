@@ -199,12 +199,12 @@ TEST_F(ProductCardTest, EnteringTheBarcodeBoxClearsTheCard) {
     EXPECT_EQ(form->cardState, 1);
 }
 
-// The scanner types into the box as it stands: a scan that was refused stays
-// selected, so that the next one replaces it. A barcode longer than the
+// The scanner types into the box as it stands: a scan that was refused, or
+// that found its product, stays selected, so that the next one replaces it. A barcode longer than the
 // product's column is refused before the offer to add it: stored cut short,
 // the product would never be found by its scan, and each search would offer
 // to add it again.
-TEST_F(ProductCardTest, ARefusedScanIsReplacedByTheNextAndATooLongOneIsNotAdded) {
+TEST_F(ProductCardTest, EachScanIsReplacedByTheNextAndATooLongOneIsNotAdded) {
     const QString tooLong = QStringLiteral("1234567890123456789012345");
     open();
     struct Case {
@@ -231,6 +231,14 @@ TEST_F(ProductCardTest, ARefusedScanIsReplacedByTheNextAndATooLongOneIsNotAdded)
     EXPECT_EQ(form->searchedBarcode, Tea);
     EXPECT_EQ(form->cardState, 1);
     EXPECT_EQ(form->Edit4->text(), QStringLiteral("SİYAH ÇAY"));
+
+    // So does a scan that found its product.
+    dialogs.clear();
+    QTest::keyClicks(form->Edit1, Tea);
+    testsupport::pressEnter(form->Edit1);
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_EQ(form->searchedBarcode, Tea);
+    EXPECT_EQ(form->cardState, 1);
 }
 
 TEST_F(ProductCardTest, DecliningANewProductClearsTheCardAndStoresNothing) {
