@@ -1,5 +1,6 @@
 // Renders every screen of the program at work - the login form, the main
-// menu, the product query, the sales list, a sale being entered, a product's
+// menu, the product query, the stock count, the product card with its stock
+// page, the sales list, a sale being entered, a product's
 // previous sales, the purchase list, a purchase being entered, the current
 // accounts with a firm's statement - to PNG files for the README:
 //   screenshots SETTINGS_DIR OUT_DIR
@@ -22,7 +23,9 @@
 #include "sales/PreviousSalesForm.h"
 #include "sales/SalesListForm.h"
 #include "sales/SalesLinesForm.h"
+#include "stock/ProductCardForm.h"
 #include "stock/ProductQueryForm.h"
+#include "stock/StockCountForm.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/HandheldLook.h"
 #include "toolkit/Regional.h"
@@ -38,7 +41,7 @@ public:
     void error(QWidget*, const QString& text) override { fprintf(stderr, "error: %s\n", qPrintable(text)); }
 };
 
-// Runs `step` once a modal screen of class T is up and showing.
+// Runs `step` once a modal screen of class T is up, showing and active.
 template <class T>
 static void whenShown(std::function<void(T*)> step) {
     auto* poll = new QTimer;
@@ -46,6 +49,10 @@ static void whenShown(std::function<void(T*)> step) {
         if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
             poll->stop();
             poll->deleteLater();
+            // Keys typed before the window is active would be undone by the
+            // focus arriving late: a box that empties itself on entry.
+            if (!QTest::qWaitForWindowActive(w))
+                fprintf(stderr, "%s did not become active\n", w->metaObject()->className());
             step(w);
         }
     });
@@ -93,6 +100,34 @@ int main(int argc, char** argv) {
         query->close();
     });
     QTest::mouseClick(form.Button3, Qt::LeftButton);
+
+    // A product scanned on the stock count, under a count number, with the
+    // quantity found on the shelf typed.
+    whenShown<TForm2>([&out](TForm2* count) {
+        QTest::keyClicks(count->Edit4, QStringLiteral("1"));
+        QTest::keyClicks(count->Edit1, QStringLiteral("8694602001019"));
+        QTest::keyClick(count->Edit1, Qt::Key_Return);
+        QTest::keyClicks(count->Edit2, QStringLiteral("18"));
+        QTest::qWait(50);
+        count->grab().save(out.filePath("stock-count.png"));
+        count->close();
+    });
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+
+    // A product loaded on the product card, then its stock page: the stock on
+    // hand and the purchase prices.
+    whenShown<TForm3>([&out](TForm3* card) {
+        QTest::keyClicks(card->Edit1, QStringLiteral("8694602001019"));
+        QTest::keyClick(card->Edit1, Qt::Key_Return);
+        QTest::qWait(50);
+        card->grab().save(out.filePath("product-card.png"));
+        QTest::mouseClick(card->PageControl1->tabBar(), Qt::LeftButton, {},
+                          card->PageControl1->tabBar()->tabRect(1).center());
+        QTest::qWait(50);
+        card->grab().save(out.filePath("product-stock.png"));
+        card->close();
+    });
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
 
     // The sales list with the open sales, then the first open sale with a
     // product scanned and a quantity typed.

@@ -1,5 +1,6 @@
 #include "stock/ProductCardForm.h"
 
+#include <QScopeGuard>
 #include <memory>
 
 #include "app/FormRegistry.h"
@@ -42,6 +43,7 @@ const QString NoMovementKey = QStringLiteral("vumpo");
 const QString TooShort = QStringLiteral("En az 5 Karakter girmelisiniz..");
 const QString AskNewProduct = QStringLiteral("Bu Barkodda/İsimde Ürün Yok..\n\rYeni ürün eklemek istiyormusunuz?");
 const QString SeveralProducts = QStringLiteral("Birden çok ürün bulundu..");
+const QString TooLong = QStringLiteral("Barkod en fazla %1 karakter olabilir..");
 const QString AskShelfBarcode = QStringLiteral("Raf Barkodu Eklensinmi?");
 const QString ShelfBarcodeExists = QStringLiteral("Bu ürün Zaten Eklenmiş..");
 const QString NoActiveProduct = QStringLiteral("Aktif Kayıt Yok Yada Stok Adedi Girmediniz..");
@@ -337,6 +339,8 @@ void TForm3::Button2Click() {
     Edit6->clear();
     if (searchedBarcode.isEmpty() || searchedBarcode.toUtf8().size() < 5) {
         tk::showMessage(TooShort);
+        // Selected, so that the next scan replaces it rather than adding to it.
+        Edit1->selectAll();
         return;
     }
 
@@ -362,6 +366,17 @@ void TForm3::Button2Click() {
         return;
     }
 
+    // The search repeated after adding a product finds the row just stored;
+    // should it not, asking again would store another one, and again.
+    if (addingProduct_)
+        return;
+    // A barcode longer than the column would be stored cut short, and the
+    // product then never found by the barcode that was scanned.
+    if (const int longest = ib1.fieldByName(QStringLiteral("ubarkod")).size(); searchedBarcode.size() > longest) {
+        tk::showMessage(TooLong.arg(longest));
+        Edit1->selectAll();
+        return;
+    }
     if (!tk::askYesNo(AskNewProduct)) {
         temizleClick();
         PageControl1->setEnabled(false);
@@ -389,7 +404,11 @@ void TForm3::Button2Click() {
     Edit4->setFocus();
     terminal.connection().disconnect();
     // The search again loads the new row for editing.
-    Button2Click();
+    {
+        addingProduct_ = true;
+        const auto done = qScopeGuard([this] { addingProduct_ = false; });
+        Button2Click();
+    }
     Label9->setCaption(QStringLiteral("Ürün Eklendi"));
 }
 

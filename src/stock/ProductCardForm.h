@@ -133,4 +133,7 @@ private:
     void prepareMovement();
     // Inserts a movement of the product in ib1 into ibstok (not posted).
     void insertMovement(const QString& document, const QString& direction);
+
+    // Set while the search runs again for a product just added.
+    bool addingProduct_ = false;
 };

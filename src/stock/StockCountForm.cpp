@@ -217,6 +217,9 @@ void TForm2::Edit1KeyPress(QChar& key) {
     if (key != Enter)
         return;
     key = QChar();
+    // The status told of the previous product; the box keeps the focus from
+    // scan to scan, so entering it has not emptied the line.
+    Label7->setCaption(QString());
 
     terminal.connection().disconnect();
     ib2.close();
@@ -349,8 +352,11 @@ void TForm2::Edit6KeyPress(QChar& key) {
     if (key != Enter)
         return;
     key = QChar();
-    if (Edit6->text().size() < 4)
+    if (Edit6->text().size() < 4) {
+        // Selected, so that the next scan replaces it rather than adding to it.
+        Edit6->selectAll();
         return;
+    }
 
     ibr.close();
     ibr.setSql(ProductSelect);

@@ -225,6 +225,48 @@ TEST_F(ProductCardTest, EnteringTheBarcodeBoxClearsTheCard) {
     EXPECT_EQ(form->cardState, 1);
 }
 
+// The scanner types into the box as it stands: a scan that was refused, or
+// that found its product, stays selected, so that the next one replaces it.
+// A barcode longer than the product's column is refused before the offer to
+// add it: stored cut short, the product would never be found by its scan,
+// and each search would offer to add it again.
+TEST_F(ProductCardTest, EachScanIsReplacedByTheNextAndATooLongOneIsNotAdded) {
+    const QString tooLong = QStringLiteral("1234567890123456789012345");
+    open();
+    struct Case {
+        QString typed;
+        QString message;
+    } cases[] = {{QStringLiteral("1234"), QStringLiteral("En az 5 Karakter girmelisiniz..")},
+                 {tooLong, QStringLiteral("Barkod en fazla 20 karakter olabilir..")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        dialogs.clear();
+        dialogs.answer(true);   // would add the product, were it asked
+        QTest::keyClicks(form->Edit1, c.typed);
+        testsupport::pressEnter(form->Edit1);
+        EXPECT_EQ(dialogs.texts(), QStringList{c.message});
+        EXPECT_TRUE(form->Edit1->hasFocus());
+        EXPECT_EQ(form->Edit1->selectedText(), c.typed);
+        EXPECT_EQ(form->cardState, 0);
+    }
+    EXPECT_EQ(number(QStringLiteral("select count(*) from urunler")), 3);
+
+    dialogs.clear();
+    QTest::keyClicks(form->Edit1, Tea);
+    testsupport::pressEnter(form->Edit1);
+    EXPECT_EQ(form->searchedBarcode, Tea);
+    EXPECT_EQ(form->cardState, 1);
+    EXPECT_EQ(form->Edit4->text(), QStringLiteral("SİYAH ÇAY"));
+
+    // So does a scan that found its product.
+    dialogs.clear();
+    QTest::keyClicks(form->Edit1, Tea);
+    testsupport::pressEnter(form->Edit1);
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_EQ(form->searchedBarcode, Tea);
+    EXPECT_EQ(form->cardState, 1);
+}
+
 TEST_F(ProductCardTest, DecliningANewProductClearsTheCardAndStoresNothing) {
     open();
     scan(Tea);

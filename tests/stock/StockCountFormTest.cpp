@@ -417,6 +417,34 @@ TEST_F(StockCountTest, WrongNumbersAreReportedAndNothingIsStored) {
     EXPECT_EQ(product(1, "usonsatfiy || '|' || uakpas"), QStringLiteral("130.5000000000000|A"));
 }
 
+// The barcode box keeps the focus from scan to scan: the status of what was
+// stored for one product must not stand beside the next one, where a failed
+// step would read as stored.
+TEST_F(StockCountTest, StatusOfThePreviousProductGoesAtTheNextScan) {
+    open();
+    dialogs.answer(true);
+    countProduct(QStringLiteral("2"), Tea, QStringLiteral("4"));
+    ASSERT_EQ(form->Label7->caption(), QStringLiteral("Stok Eklendi.."));
+    ASSERT_TRUE(form->Edit1->hasFocus());
+    scan(form->Edit1, Coffee);
+    EXPECT_TRUE(form->Label7->caption().isEmpty());
+
+    scan(form->Edit1, Tea);
+    testsupport::typeText(form->Edit3, QStringLiteral("131"));
+    dialogs.answer(true);
+    testsupport::pressEnter(form->Edit3);
+    ASSERT_EQ(form->Label7->caption(), QStringLiteral("Fiyat&Reyon Güncellendi"));
+    scan(form->Edit1, Coffee);
+    form->Edit3->clear();
+    testsupport::typeText(form->Edit3, QStringLiteral("x"));
+    dialogs.clear();
+    dialogs.answer(true);
+    testsupport::pressEnter(form->Edit3);
+    EXPECT_EQ(dialogs.errors().size(), 1);
+    EXPECT_TRUE(form->Label7->caption().isEmpty());
+    EXPECT_EQ(product(2, "usonsatfiy || ''"), QStringLiteral("52.50000000000000"));
+}
+
 TEST_F(StockCountTest, PriceOfAProductGoneSinceItsScanIsNotReportedAsStored) {
     open();
     scan(form->Edit1, Coffee);
@@ -472,8 +500,7 @@ TEST_F(StockCountTest, ShelfBarcodeBoxAddsTheProductByItsMainBarcodeOnce) {
         EXPECT_EQ(dialogs.messages(), c.messages);
         EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(QLatin1Char('/')).toStdString();
         EXPECT_EQ(shelfBarcodes(), c.rows);
-        EXPECT_TRUE(form->Edit6->hasFocus());
-        EXPECT_EQ(form->Edit6->text(), c.typed);
+        expectReadyToScan(form->Edit6, c.typed);
     }
     // A refused product stays in the labels until a key is typed.
     EXPECT_EQ(shelfLabels(), (QStringList{"", "", "", ""}));
