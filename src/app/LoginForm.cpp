@@ -42,7 +42,10 @@ TForm1::TForm1(app::Terminal& terminal, QWidget* owner)
     tk::runGuarded([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // The terminal's connection outlives the form.
+    ibc1.afterConnect = nullptr;
+}
 
 void TForm1::createControls() {
     setCaption(QStringLiteral("Tezmol Mobil App"));
