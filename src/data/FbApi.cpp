@@ -344,8 +344,11 @@ qint64 textToInteger(const QString& text) {
 }
 
 double textToFloat(const QString& text) {
+    // What a clerk types into a price or quantity box: "," or "." as the
+    // decimal separator whatever the locale, so that "12,5" and the screens'
+    // ",5" buttons work under C as under Turkish settings.
     double v = 0;
-    if (tk::tryStrToFloat(text, v))
+    if (tk::tryStrToAmount(text, v))
         return v;
     throw tk::ConversionError(QStringLiteral("\"%1\" is not a valid float").arg(text));
 }

@@ -7,6 +7,7 @@
 
 #include "DataFixture.h"
 #include "toolkit/Errors.h"
+#include "toolkit/Regional.h"
 
 using data::DatabaseError;
 using data::Query;
@@ -514,6 +515,31 @@ TEST_P(QueryEdit, ReadOnlyQueriesRefuseEditing) {
 // A number the column cannot hold, or a text of blanks, is refused when it
 // is written, with the conversion text, and the field keeps its value:
 // nothing is left pending for the server to refuse at apply.
+// A price typed into a field takes "," or "." as its decimal separator
+// under any locale, so the screens' ",5" buttons work under C as under
+// Turkish settings; a thousands group or two separators are refused.
+TEST_P(QueryEdit, TypedNumbersTakeEitherSeparatorUnderEveryLocale) {
+    seedProducts();
+    Query q(conn);
+    q.setSql(QStringLiteral("select usonsatfiy from urunler where uid = 1"));
+    q.open();
+    q.edit();
+    struct Restore {
+        ~Restore() { tk::setRegional(tk::RegionalSettings::turkish()); }
+    } restore;
+    for (const char* locale : {"C", "en_US", "de_DE", "tr_TR"}) {
+        SCOPED_TRACE(locale);
+        tk::setRegional(tk::RegionalSettings::fromLocale(QLocale(QString::fromLatin1(locale))));
+        data::Field& price = q.fieldByName(QStringLiteral("usonsatfiy"));
+        for (const char* typed : {"12,5", "12.5"}) {
+            price.setAsString(QString::fromLatin1(typed));
+            EXPECT_EQ(price.asFloat(), 12.5) << typed;
+        }
+        EXPECT_THROW(price.setAsString(QStringLiteral("12,5.5")), tk::ConversionError);
+    }
+    q.cancel();
+}
+
 TEST_P(QueryEdit, NumbersOutsideTheColumnAndBlanksAreConversionErrors) {
     seedProducts();
     Query q(conn);

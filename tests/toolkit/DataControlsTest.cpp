@@ -256,8 +256,8 @@ TEST_F(Grid, ReadOnlyColumnsAndBadTextsLeaveTheRowAlone) {
     EXPECT_EQ(cell(0, 0), "P01");
 
     clickCell(0, 1);
-    typeInCell(QStringLiteral("1.5"));   // a dot is not the decimal separator
-    EXPECT_EQ(boxes.errors(), QStringList{"\"1.5\" is not a valid float"});
+    typeInCell(QStringLiteral("1.5,5"));   // two separators make no number
+    EXPECT_EQ(boxes.errors(), QStringList{"\"1.5,5\" is not a valid float"});
     EXPECT_EQ(q.fieldByName("usonsatfiy").asFloat(), 1.5);
     EXPECT_FALSE(q.updatesPending());
 }
