@@ -52,6 +52,9 @@ struct Connection::Impl {
     Firebird::IProvider* provider = nullptr;  // owned
     Firebird::IAttachment* attachment = nullptr;  // owned; held while connected and while kept
     Firebird::ITransaction* transaction = nullptr;  // owned
+    // A statement that may write has run since the transaction started or
+    // last committed.
+    bool written = false;
     std::uint64_t generation = 0;  // counts attachments; statements remember theirs
     bool live = false;  // connected, as the program sees it
     // The attachment was taken back from a disconnect and has not answered

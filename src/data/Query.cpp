@@ -305,6 +305,8 @@ void Query::runCursor() {
     const unsigned length = outMeta->getMessageLength(s.get());
     s.check();
     ++cd.trips.execute;
+    if (p.type != isc_info_sql_stmt_select)
+        cd.written = true;  // a select for update locks, a procedure may write
     IResultSet* rs = p.statement->openCursor(s.get(), cd.transaction, in.meta.get(),
                                              in.buffer.empty() ? nullptr : in.buffer.data(), outMeta.get(), 0);
     s.check();

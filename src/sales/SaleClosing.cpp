@@ -98,7 +98,6 @@ void SaleClosing::close(const QString& fatNo) {
         header_.field("satak").setAsString(QStringLiteral("K"));
         header_.post();
         header_.applyUpdates();
-        header_.refresh();
         writeStockMovements(fatNo, header_.field("satid").asString());
         writeAccountMovement();
         terminal_.transaction().commitRetaining();
