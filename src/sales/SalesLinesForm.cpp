@@ -300,8 +300,9 @@ void TForm8::FormPaint() {
 }
 
 void TForm8::FormClose() {
-    terminal.transaction().commitRetaining();
-    terminal.connection().disconnect();
+    // Everything is committed and every query of the connection closes, as
+    // at a disconnect; the list's header query then reads the sale again.
+    terminal.connection().reconnect();
     list_.ib1.open();
 }
 
