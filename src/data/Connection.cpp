@@ -120,9 +120,46 @@ void Connection::Impl::failed(const DatabaseError& e) {
         throw DatabaseError(noAnswerText(), 0, isc_network_error, true);
 }
 
+void Connection::Impl::keepSpare(PreparedStatement&& p) {
+    if (!p.statement)
+        return;
+    if (!attachment || p.generation != generation) {
+        p.statement->release();  // its attachment is gone
+        p.statement = nullptr;
+        return;
+    }
+    if (spare.size() >= kSpareStatements) {
+        Call call(*this);
+        fb::freeStatement(spare.front().statement);
+        spare.erase(spare.begin());
+    }
+    spare.push_back(std::move(p));
+    p.statement = nullptr;
+}
+
+bool Connection::Impl::takeSpare(const QString& text, PreparedStatement& out) {
+    for (auto it = spare.begin(); it != spare.end(); ++it)
+        if (it->generation == generation && it->text == text) {
+            out = std::move(*it);
+            spare.erase(it);
+            return true;
+        }
+    return false;
+}
+
+void Connection::Impl::freeSpare() {
+    if (spare.empty())
+        return;
+    Call call(*this);
+    for (PreparedStatement& p : spare)
+        fb::freeStatement(p.statement);
+    spare.clear();
+}
+
 void Connection::Impl::forgetAttachment() {
     for (Query* q : queries)
         q->releaseStatements();
+    freeSpare();
     if (transaction) {
         Call call(*this);
         fb::Status s;

@@ -423,6 +423,7 @@ private:
     void runCursor();                     // prepare, bind and open the cursor
     void closeCursor();
     void releaseStatements();             // before the attachment goes
+    void handOverStatements();            // to the connection, for other queries
     int prepareText(const QString& text); // index in impl_->prepared
     int prepareParsed(const QString& text, const QStringList& names);  // text with ? placeholders
     int widenLongTexts(int index, const std::vector<QVariant>& values);  // index of the statement to run

@@ -337,4 +337,42 @@ TEST_P(RoundTripCount, CountsMoveAsExpected) {
     EXPECT_EQ(conn.roundTrips().execute, 1u);
 }
 
+// A screen made anew (its queries with it) finds the statements the last
+// one prepared on the attachment; a new attachment prepares them again.
+TEST_P(RoundTripCount, StatementsOutliveTheQueriesThatPreparedThem) {
+    seedProducts();
+    const QString text = QStringLiteral("select * from urunler where uid = :id");
+    auto openOnce = [&] {
+        Query q(conn);
+        q.setSql(text);
+        q.paramByName(QStringLiteral("id")).setAsInteger(1);
+        q.open();
+        EXPECT_EQ(q.fieldByName(QStringLiteral("uad")).asString(), QStringLiteral("P1"));
+    };
+    openOnce();
+    conn.disconnect();  // the attachment is kept
+    conn.resetRoundTrips();
+    openOnce();
+    EXPECT_EQ(conn.roundTrips().prepare, 0u);
+
+    // Two queries of one text at once: each has a statement of its own.
+    Query a(conn), b(conn);
+    for (Query* q : {&a, &b}) {
+        q->packetSize = 1;
+        q->setSql(QStringLiteral("select uid from urunler order by uid"));
+        q->open();
+    }
+    a.next();
+    b.last();
+    EXPECT_EQ(a.field(0).asInteger(), 2);
+    EXPECT_EQ(b.field(0).asInteger(), 5);
+
+    conn.setKeepAttachedSeconds(0);
+    conn.disconnect();
+    conn.resetRoundTrips();
+    openOnce();
+    EXPECT_EQ(conn.roundTrips().attach, 1u);
+    EXPECT_EQ(conn.roundTrips().prepare, 1u);
+}
+
 } // namespace
