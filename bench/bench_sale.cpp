@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -157,11 +158,16 @@ Run playSale(const Route& route, int lines) {
     writeFile(QDir(settings.path()).filePath(QStringLiteral("prntr.txt")), QString());
     writeFile(QDir(settings.path()).filePath(QStringLiteral("firma.txt")), QStringLiteral("ZEMA KUTS\r\n"));
 
-    // An open sale for the demo store's first customer, and the barcodes of
-    // its products to scan in turn.
-    db.exec(QStringLiteral("insert into sbaslik (satid, satfatno, sattarihi, satvadetarihi, sattipi, satfirmaid, "
-                           "satfirmaadi, satekiskyuzde, satak, satkul) values (100, '100', current_date, current_date, "
-                           "'PEŞİN', '1', 'ALİ''NİN BAKKALI', 10, 'A', 'ADMIN')"));
+    // Open sales for the demo store's first customer, numbered from 100 and
+    // played in turn on one terminal (BENCH_SALES_PER_TERMINAL, default 1;
+    // the last one is measured: with more, a terminal that has worked a
+    // while on its attachment), and the barcodes of its products to scan.
+    const int sales = std::max(1, qEnvironmentVariableIntValue("BENCH_SALES_PER_TERMINAL"));
+    for (int s = 0; s < sales; ++s)
+        db.exec(QStringLiteral("insert into sbaslik (satid, satfatno, sattarihi, satvadetarihi, sattipi, satfirmaid, "
+                               "satfirmaadi, satekiskyuzde, satak, satkul) values (?, ?, current_date, current_date, "
+                               "'PEŞİN', '1', 'ALİ''NİN BAKKALI', 10, 'A', 'ADMIN')"),
+                {100 + s, QString::number(100 + s)});
     const QStringList barcodes =
         db.scalar(QStringLiteral("select list(ubarkod, ' ') from (select ubarkod from urunler order by uid)"))
             .split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -214,18 +220,24 @@ Run playSale(const Route& route, int lines) {
         ~Unhook() { sales::salesLinesStandIn = nullptr; }
     } unhook;
 
-    list.rb1->setChecked(true);
-    list.Button1Click();
-    list.ib1.last();   // the newest open sale: ours
-    if (list.ib1.fieldByName(QStringLiteral("satfatno")).asString() != QStringLiteral("100"))
-        throw std::runtime_error("the sale to play is not listed");
-    list.Button3Click();
-    if (!answers.errors.isEmpty())
-        throw std::runtime_error(answers.errors.join(QStringLiteral(" / ")).toStdString());
+    for (int s = 0; s < sales; ++s) {
+        const QString fatNo = QString::number(100 + s);
+        step.steps.clear();
+        list.rb1->setChecked(true);
+        list.Button1Click();
+        for (list.ib1.first(); !list.ib1.eof(); list.ib1.next())
+            if (list.ib1.fieldByName(QStringLiteral("satfatno")).asString() == fatNo)
+                break;
+        if (list.ib1.eof() || list.ib1.fieldByName(QStringLiteral("satfatno")).asString() != fatNo)
+            throw std::runtime_error("the sale to play is not listed");
+        list.Button3Click();
+        if (!answers.errors.isEmpty())
+            throw std::runtime_error(answers.errors.join(QStringLiteral(" / ")).toStdString());
 
-    if (db.scalar(QStringLiteral("select satak from sbaslik where satid = 100")) != QStringLiteral("K") ||
-        db.scalar(QStringLiteral("select count(*) from sfatdetay where sfatbasid = 100")).toInt() != lines)
-        throw std::runtime_error("the sale was not stored and closed");
+        if (db.scalar(QStringLiteral("select satak from sbaslik where satid = ?"), {100 + s}) != QStringLiteral("K") ||
+            db.scalar(QStringLiteral("select count(*) from sfatdetay where sfatbasid = ?"), {100 + s}).toInt() != lines)
+            throw std::runtime_error("the sale was not stored and closed");
+    }
     run.steps = step.steps;
     return run;
 }

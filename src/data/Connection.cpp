@@ -120,9 +120,46 @@ void Connection::Impl::failed(const DatabaseError& e) {
         throw DatabaseError(noAnswerText(), 0, isc_network_error, true);
 }
 
+void Connection::Impl::keepSpare(PreparedStatement&& p) {
+    if (!p.statement)
+        return;
+    if (!attachment || p.generation != generation) {
+        p.statement->release();  // its attachment is gone
+        p.statement = nullptr;
+        return;
+    }
+    if (spare.size() >= kSpareStatements) {
+        Call call(*this);
+        fb::freeStatement(spare.front().statement);
+        spare.erase(spare.begin());
+    }
+    spare.push_back(std::move(p));
+    p.statement = nullptr;
+}
+
+bool Connection::Impl::takeSpare(const QString& text, PreparedStatement& out) {
+    for (auto it = spare.begin(); it != spare.end(); ++it)
+        if (it->generation == generation && it->text == text) {
+            out = std::move(*it);
+            spare.erase(it);
+            return true;
+        }
+    return false;
+}
+
+void Connection::Impl::freeSpare() {
+    if (spare.empty())
+        return;
+    Call call(*this);
+    for (PreparedStatement& p : spare)
+        fb::freeStatement(p.statement);
+    spare.clear();
+}
+
 void Connection::Impl::forgetAttachment() {
     for (Query* q : queries)
         q->releaseStatements();
+    freeSpare();
     if (transaction) {
         Call call(*this);
         fb::Status s;
@@ -219,6 +256,7 @@ void Connection::Impl::startTransactionOnce() {
     ITransaction* t = attachment->startTransaction(s.get(), length, buffer);
     s.check();
     transaction = t;
+    written = false;
 }
 
 void Connection::Impl::endTransaction(bool commit) {
@@ -283,6 +321,7 @@ std::vector<QVariant> Connection::Impl::execute(IStatement* stmt, const std::vec
         s.check();
     }
     ++trips.execute;
+    written = true;
     stmt->execute(s.get(), transaction, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
                   outputs.empty() ? nullptr : outMeta.get(), outputs.empty() ? nullptr : outBuffer.data());
     s.check();
@@ -509,6 +548,46 @@ void Connection::disconnect() {
     });
 }
 
+void Connection::reconnect() {
+    Impl& d = *impl_;
+    if (!d.live || d.disconnecting)
+        return;
+    d.guarded([&] {
+        d.disconnecting = true;
+        FirstError errors;
+        errors.attempt([&] { d.closeQueries(); });
+        d.disconnecting = false;
+        if (d.transaction) {
+            try {
+                fb::Status s;
+                ++d.trips.commit;
+                Impl::Call call(d);
+                d.transaction->commitRetaining(s.get());
+                s.check();
+                d.written = false;
+            } catch (const DatabaseError& e) {
+                if (!errors.error)
+                    errors.error = std::current_exception();
+                if (!e.connectionLost() && !d.watchdog.fired()) {
+                    // As a disconnect whose commit fails: what could not be
+                    // kept is undone and the connection goes down.
+                    Impl::Call call(d);
+                    fb::Status s;
+                    d.transaction->rollback(s.get());
+                    if (s.failed())
+                        d.transaction->release();
+                    d.transaction = nullptr;
+                    d.live = false;
+                    d.keptSince = std::chrono::steady_clock::now();
+                }
+            }
+        }
+        errors.rethrow();
+        if (afterConnect)
+            afterConnect();
+    });
+}
+
 void Connection::executeImmediate(const QString& sql, const std::vector<QVariant>& values) {
     Impl& d = *impl_;
     d.guarded([&] {
@@ -529,6 +608,8 @@ void Connection::executeImmediate(const QString& sql, const std::vector<QVariant
 // Transaction
 
 bool Transaction::inTransaction() const { return conn_.impl_->transaction != nullptr; }
+
+bool Transaction::workPending() const { return conn_.impl_->transaction != nullptr && conn_.impl_->written; }
 
 void Transaction::start() {
     Connection::Impl& d = *conn_.impl_;
@@ -564,6 +645,7 @@ void Transaction::commitRetaining() {
         Connection::Impl::Call call(d);
         d.transaction->commitRetaining(s.get());
         s.check();
+        d.written = false;
     });
 }
 

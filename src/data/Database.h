@@ -164,6 +164,10 @@ private:
 class Transaction {
 public:
     bool inTransaction() const;
+    // Whether a statement that may have written (anything but a plain
+    // select) has run since the transaction started or was last committed:
+    // whether a commit would keep anything.
+    bool workPending() const;
     // Make the sent changes permanent and end the transaction; open queries
     // of the connection are closed (their close events run).
     void commit();
@@ -241,6 +245,14 @@ public:
     // kept for the next connect (see setKeepAttachedSeconds); destroying the
     // connection detaches. Does nothing when not connected.
     void disconnect();
+    // A disconnect followed by a connect, for a screen that lets go of
+    // everything and reads it again: every open query of every owner is
+    // closed (their close events run, and one that disconnects finds the
+    // connection going down) and the work is committed. The transaction
+    // goes on by a commit retaining instead of ending and starting again:
+    // the server is left as a disconnect and the next open would leave it,
+    // one round trip sooner. Does nothing when not connected.
+    void reconnect();
     bool connected() const;
     // Whether an attachment to the server is held, in use or kept.
     bool attached() const;
@@ -411,6 +423,7 @@ private:
     void runCursor();                     // prepare, bind and open the cursor
     void closeCursor();
     void releaseStatements();             // before the attachment goes
+    void handOverStatements();            // to the connection, for other queries
     int prepareText(const QString& text); // index in impl_->prepared
     int prepareParsed(const QString& text, const QStringList& names);  // text with ? placeholders
     int widenLongTexts(int index, const std::vector<QVariant>& values);  // index of the statement to run

@@ -41,6 +41,19 @@ private:
     std::atomic<bool> fired_{false};
 };
 
+// A prepared statement kept for reuse while its text and the attachment
+// stay the same.
+struct PreparedStatement {
+    QString text;  // the text sent to the server (with ? placeholders)
+    QStringList names;  // placeholder names, in order
+    Firebird::IStatement* statement = nullptr;  // owned
+    std::uint64_t generation = 0;
+    std::uint64_t lastUse = 0;
+    unsigned type = 0;  // isc_info_sql_stmt_xxx
+    std::vector<fb::Column> inputs;
+    std::vector<fb::Column> outputs;
+};
+
 struct Connection::Impl {
     Connection* self = nullptr;
     ConnectionSettings settings;
@@ -52,6 +65,9 @@ struct Connection::Impl {
     Firebird::IProvider* provider = nullptr;  // owned
     Firebird::IAttachment* attachment = nullptr;  // owned; held while connected and while kept
     Firebird::ITransaction* transaction = nullptr;  // owned
+    // A statement that may write has run since the transaction started or
+    // last committed.
+    bool written = false;
     std::uint64_t generation = 0;  // counts attachments; statements remember theirs
     bool live = false;  // connected, as the program sees it
     // The attachment was taken back from a disconnect and has not answered
@@ -67,6 +83,19 @@ struct Connection::Impl {
     bool disconnecting = false;
     bool dropping = false;
     bool destroying = false;  // the connection object goes: queries close without events
+
+    // Statements that queries let go (a query that went with its screen, or
+    // one whose own cache was full), kept for the next query that prepares
+    // the same text on the attachment: a screen made anew prepares nothing
+    // again. At most kSpareStatements, the least recently let go freed first.
+    static constexpr size_t kSpareStatements = 48;
+    std::vector<PreparedStatement> spare;
+    // Keeps a statement a query lets go, or frees it when it belongs to no
+    // attachment of ours any more.
+    void keepSpare(PreparedStatement&& p);
+    // Moves a kept statement of `text` on this attachment into `out`.
+    bool takeSpare(const QString& text, PreparedStatement& out);
+    void freeSpare();
 
     // Primary key columns by table, cached per database.
     QString keysFor;  // the connect string the cache belongs to
@@ -132,16 +161,7 @@ struct Connection::Impl {
 struct Query::Impl {
     // A prepared statement kept for reuse while its text and the attachment
     // stay the same.
-    struct Prepared {
-        QString text;  // the text sent to the server (with ? placeholders)
-        QStringList names;  // placeholder names, in order
-        Firebird::IStatement* statement = nullptr;  // owned
-        std::uint64_t generation = 0;
-        std::uint64_t lastUse = 0;
-        unsigned type = 0;  // isc_info_sql_stmt_xxx
-        std::vector<fb::Column> inputs;
-        std::vector<fb::Column> outputs;
-    };
+    using Prepared = PreparedStatement;
     std::vector<Prepared> prepared;
     std::uint64_t useCounter = 0;
 

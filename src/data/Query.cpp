@@ -56,7 +56,7 @@ Query::Query(Connection& connection, QString name)
 Query::~Query() {
     if (!impl_->connectionGone) {
         try {
-            releaseStatements();
+            handOverStatements();
         } catch (...) {
         }
         auto& qs = conn_.impl_->queries;
@@ -205,12 +205,16 @@ int Query::prepareParsed(const QString& text, const QStringList& names) {
             if (it->statement != d.cursorStatement && (victim == d.prepared.end() || it->lastUse < victim->lastUse))
                 victim = it;
         if (victim != d.prepared.end()) {
-            Connection::Impl::Call call(cd);
-            fb::freeStatement(victim->statement);
+            cd.keepSpare(std::move(*victim));
             d.prepared.erase(victim);
         }
     }
     cd.ensureTransaction();
+    if (Impl::Prepared kept; cd.takeSpare(text, kept)) {
+        kept.lastUse = ++d.useCounter;
+        d.prepared.push_back(std::move(kept));
+        return static_cast<int>(d.prepared.size() - 1);
+    }
     IStatement* st = cd.prepare(text);
     Impl::Prepared p;
     p.text = text;
@@ -244,6 +248,14 @@ void Query::releaseStatements() {
     Connection::Impl::Call call(*conn_.impl_);
     for (Impl::Prepared& p : impl_->prepared)
         fb::freeStatement(p.statement);
+    impl_->prepared.clear();
+}
+
+void Query::handOverStatements() {
+    closeCursor();
+    cursorDone_ = true;
+    for (Impl::Prepared& p : impl_->prepared)
+        conn_.impl_->keepSpare(std::move(p));
     impl_->prepared.clear();
 }
 
@@ -305,6 +317,8 @@ void Query::runCursor() {
     const unsigned length = outMeta->getMessageLength(s.get());
     s.check();
     ++cd.trips.execute;
+    if (p.type != isc_info_sql_stmt_select)
+        cd.written = true;  // a select for update locks, a procedure may write
     IResultSet* rs = p.statement->openCursor(s.get(), cd.transaction, in.meta.get(),
                                              in.buffer.empty() ? nullptr : in.buffer.data(), outMeta.get(), 0);
     s.check();

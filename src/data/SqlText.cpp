@@ -75,14 +75,45 @@ void walk(const QString& s, Code code, Skipped skipped) {
 
 } // namespace
 
+namespace {
+// Where the body of an "execute block" begins: its values are bound in the
+// parameter list before it, while in the body a colon marks the block's own
+// variables. The end of the text for any other statement.
+qsizetype placeholdersEnd(const QString& s) {
+    static const QRegularExpression head(QStringLiteral("^\\s*execute\\s+block\\b\\s*"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QString code = codeOnly(s);
+    const QRegularExpressionMatch m = head.match(code);
+    if (!m.hasMatch())
+        return s.size();
+    qsizetype i = m.capturedEnd();
+    if (i >= code.size() || code[i] != QLatin1Char('('))
+        return i;
+    int depth = 0;
+    for (; i < code.size(); ++i) {
+        if (code[i] == QLatin1Char('('))
+            ++depth;
+        else if (code[i] == QLatin1Char(')') && --depth == 0)
+            return i + 1;
+    }
+    return s.size();
+}
+} // namespace
+
 Parsed parseParams(const QString& s) {
     Parsed out;
     out.text.reserve(s.size());
+    const qsizetype end = placeholdersEnd(s);
     walk(
         s,
         [&](qsizetype& i) {
             const QChar c = s[i];
             const qsizetype n = s.size();
+            if (i >= end) {
+                out.text += c;
+                ++i;
+                return;
+            }
             if (c == QLatin1Char(':') && i + 1 < n) {
                 const QChar next = s[i + 1];
                 if (isNameStart(next)) {

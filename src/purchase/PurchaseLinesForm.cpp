@@ -322,6 +322,9 @@ void TForm7::ib2AfterClose() { terminal.connection().disconnect(); }
 
 void TForm7::ib2AfterPost() {
     ib2.applyUpdates();
+    // "+" commits the new line and reads the lines again itself.
+    if (addingLine_)
+        return;
     ib2.refresh();
     terminal.transaction().commitRetaining();
 }
@@ -372,15 +375,23 @@ void TForm7::Button1Click() {
         ib2.cancel();
         throw;
     }
-    terminal.transaction().commitRetaining();
+    // A changed sale price is kept on its own, whatever becomes of the line.
+    if (terminal.transaction().workPending())
+        terminal.transaction().commitRetaining();
 
+    addingLine_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{addingLine_};
     ib2.post();
     ib2.applyUpdates();
-    terminal.transaction().commitRetaining();
 
-    ib2.close();
+    // The lines are let go and read again, once: every query of the
+    // connection closes as at a disconnect (the product query among them),
+    // the new line is committed, and opening the lines counts them anew.
+    terminal.connection().reconnect();
     ib2.open();
-    ib2.refresh();
     ib2.last();
 
     Edit2->setText(QStringLiteral("0"));

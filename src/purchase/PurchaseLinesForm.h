@@ -76,4 +76,8 @@ private:
     // Back to the scan box with the text that found nothing selected, so the
     // next scan replaces it.
     void awaitScanAgain();
+
+    // Set while "+" posts a new line: the line is committed and the lines
+    // read again by "+" itself, once.
+    bool addingLine_ = false;
 };

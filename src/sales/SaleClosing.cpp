@@ -5,34 +5,40 @@
 
 namespace {
 
-// A repeated closing first removes what an earlier one of this sale wrote.
-const QString StockDelete =
-    QStringLiteral("delete from stok where stasfno = :STASFNO and stasid = :STASID and sttip = :STTIP");
-
-// One stock movement per line of an active product, written by the server in
-// one statement whatever the number of lines. sfatmiktar is an integer
-// column, so minus its value is the quantity "read as an integer" with the
-// sign turned; an empty quantity reads as 0, as a null field does. The
-// movement's date stays empty, named so that no default of the database can
-// fill it.
-const QString StockInsert = QStringLiteral(
+// The sale's stock movements replaced in one statement, whatever the number
+// of lines: a repeated closing first removes what an earlier one of this
+// sale wrote; then one movement per line of an active product. sfatmiktar is
+// an integer column, so minus its value is the quantity "read as an
+// integer" with the sign turned; an empty quantity reads as 0, as a null
+// field does. The movement's date stays empty, named so that no default of
+// the database can fill it.
+const QString StockReplace = QStringLiteral(
+    "execute block (p_fatno type of column stok.stasfno = :STASFNO, p_satid type of column stok.stasid = :STASID, "
+    "p_tip type of column stok.sttip = :STTIP, p_basid type of column sfatdetay.sfatbasid = :SFATBASID, "
+    "p_ak type of column sfatdetay.sfatak = :SFATAK) as begin "
+    "delete from stok where stasfno = :p_fatno and stasid = :p_satid and sttip = :p_tip; "
     "insert into stok (stasfno, stuid, stuad, stasid, stbarkod, sttip, stadet, stistarih) "
-    "select cast(:STASFNO as varchar(10)), sfatuid, sfaturunad, cast(:STASID as varchar(10)), "
-    "sfaturunbarkod, cast(:STTIP as varchar(10)), -coalesce(sfatmiktar, 0), null "
-    "from sfatdetay where sfatbasid = :SFATBASID and sfatak = :SFATAK");
+    "select :p_fatno, sfatuid, sfaturunad, :p_satid, sfaturunbarkod, :p_tip, -coalesce(sfatmiktar, 0), null "
+    "from sfatdetay where sfatbasid = :p_basid and sfatak = :p_ak; "
+    "end");
 
-const QString AccountDelete =
-    QStringLiteral("delete from carikart where ckasfid = :CKASFID and ckodtip = :CKODTIP and cktip = :CKTIP");
-const QString AccountInsertTarget = QStringLiteral("select * from carikart where ckasfid = :CKASFID");
-
-const QString AccountInsert = QStringLiteral(
-    "insert into CARIKART (CHMFID, CKAK, CKASFID, CKID, CKMFAD, CKODTIP, CKTARIH, CKTIP, CKTIPDETAY, CKTUTAR) "
-    "values (:CHMFID, :CKAK, :CKASFID, :CKID, :CKMFAD, :CKODTIP, :CKTARIH, :CKTIP, :CKTIPDETAY, :CKTUTAR)");
-const QString AccountUpdate = QStringLiteral(
-    "update CARIKART set CHMFID = :CHMFID, CKAK = :CKAK, CKASFID = :CKASFID, CKID = :CKID, CKMFAD = :CKMFAD, "
-    "CKODTIP = :CKODTIP, CKTARIH = :CKTARIH, CKTIP = :CKTIP, CKTIPDETAY = :CKTIPDETAY, CKTUTAR = :CKTUTAR "
-    "where CKID = :OLD_CKID");
-const QString AccountDeleteRow = QStringLiteral("delete from CARIKART where CKID = :OLD_CKID");
+// The sale's account movement replaced in one statement: an earlier
+// closing's is removed, and the grand total goes to the customer's account
+// from the header row as the closing has just stored it. The customer id is
+// kept as text in the header; an empty one leaves the account's empty, while
+// a firm name the header lacks is an empty text and a missing total 0, as
+// the header's fields read. The
+// id is the database's to give; the mark and the detail are named empty, so
+// that no default of the database can fill them.
+const QString AccountReplace = QStringLiteral(
+    "execute block (p_asfid type of column carikart.ckasfid = :CKASFID, "
+    "p_odtip type of column carikart.ckodtip = :CKODTIP, p_tip type of column carikart.cktip = :CKTIP, "
+    "p_satid type of column sbaslik.satid = :SATID) as begin "
+    "delete from carikart where ckasfid = :p_asfid and ckodtip = :p_odtip and cktip = :p_tip; "
+    "insert into carikart (chmfid, ckak, ckasfid, ckmfad, ckodtip, cktarih, cktip, cktipdetay, cktutar) "
+    "select cast(nullif(satfirmaid, '') as integer), null, :p_asfid, coalesce(satfirmaadi, ''), :p_odtip, "
+    "satvadetarihi, :p_tip, null, coalesce(satgeneltop, 0) from sbaslik where satid = :p_satid; "
+    "end");
 
 const QString Receivable = QStringLiteral("Alacak");
 const QString Sale = QStringLiteral("Satış");
@@ -60,10 +66,6 @@ SaleClosing::SaleClosing(app::Terminal& terminal, data::Query& header, data::Que
       ck(terminal.connection(), QStringLiteral("ck")) {
     stock_.packetSize = 10;
     ck.packetSize = 10;
-    ck.insertSql = AccountInsert;
-    ck.updateSql = AccountUpdate;
-    ck.deleteSql = AccountDeleteRow;
-    ck.keyField = QStringLiteral("CKID");
 }
 
 void SaleClosing::status(const QString& text) {
@@ -98,7 +100,6 @@ void SaleClosing::close(const QString& fatNo) {
         header_.field("satak").setAsString(QStringLiteral("K"));
         header_.post();
         header_.applyUpdates();
-        header_.refresh();
         writeStockMovements(fatNo, header_.field("satid").asString());
         writeAccountMovement();
         terminal_.transaction().commitRetaining();
@@ -116,14 +117,7 @@ void SaleClosing::writeStockMovements(const QString& fatNo, const QString& satId
     status(QStringLiteral("Stok İşleniyor"));
 
     stock_.close();
-    stock_.setSql(StockDelete);
-    stock_.param("STASFNO").setAsString(fatNo);
-    stock_.param("STASID").setAsString(satId);
-    stock_.param("STTIP").setAsString(stock::StockOut);
-    stock_.execSql();
-
-    stock_.close();
-    stock_.setSql(StockInsert);
+    stock_.setSql(StockReplace);
     stock_.param("STASFNO").setAsString(fatNo);
     stock_.param("STASID").setAsString(satId);
     stock_.param("STTIP").setAsString(stock::StockOut);
@@ -133,32 +127,14 @@ void SaleClosing::writeStockMovements(const QString& fatNo, const QString& satId
 }
 
 void SaleClosing::writeAccountMovement() {
-    auto h = [this](const char* column) { return header_.field(column).asString(); };
-    const QString satId = h("satid");
-
     stock_.close();
     ck.close();
-    ck.setSql(AccountDelete);
-    ck.param("CKASFID").setAsString(satId);
+    ck.setSql(AccountReplace);
+    ck.param("CKASFID").setAsString(header_.field("satid").asString());
     ck.param("CKODTIP").setAsString(Receivable);
     ck.param("CKTIP").setAsString(Sale);
+    ck.param("SATID").setValue(header_.field("satid").value());
     ck.execSql();
-
-    ck.close();
-    ck.setSql(AccountInsertTarget);
-    ck.param("CKASFID").setAsString(QStringLiteral("0"));
-    ck.open();
-    ck.insert();
-    ck.field("chmfid").setAsString(h("satfirmaid"));
-    ck.field("ckmfad").setAsString(h("satfirmaadi"));
-    ck.field("cktarih").setAsDate(header_.field("satvadetarihi").asDate());
-    ck.field("cktutar").setAsFloat(header_.field("satgeneltop").asFloat());
-    ck.field("ckodtip").setAsString(Receivable);
-    ck.field("cktip").setAsString(Sale);
-    ck.field("ckasfid").setAsString(satId);
-    ck.post();
-    ck.applyUpdates();
-    ck.refresh();
 }
 
 } // namespace sales

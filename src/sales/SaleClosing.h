@@ -47,7 +47,7 @@ private:
     app::Terminal& terminal_;
     data::Query& header_;
     data::Query& lines_;
-    // The stock movement statements and the account row (ck) of the closing.
+    // The statements of the stock movements and of the account movement.
     data::Query stock_;
     data::Query ck;
 };

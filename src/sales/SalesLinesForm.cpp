@@ -300,8 +300,9 @@ void TForm8::FormPaint() {
 }
 
 void TForm8::FormClose() {
-    terminal.transaction().commitRetaining();
-    terminal.connection().disconnect();
+    // Everything is committed and every query of the connection closes, as
+    // at a disconnect; the list's header query then reads the sale again.
+    terminal.connection().reconnect();
     list_.ib1.open();
 }
 
@@ -417,10 +418,16 @@ void TForm8::ib2AfterOpen() {
 }
 
 void TForm8::Button1Click() {
+    const bool adding = ib1.active() && !ib1.isEmpty();
     if (ib2.active()) {
+        // A line edit still in the grid is sent and kept on its own, whatever
+        // becomes of the new line. When nothing was waiting, a line that is
+        // added ends with its own commit and its own reading of the lines.
         ib2.applyUpdates();
-        ib2.refresh();
-        terminal.transaction().commitRetaining();
+        if (!adding || terminal.transaction().workPending()) {
+            ib2.refresh();
+            terminal.transaction().commitRetaining();
+        }
         ib2.last();
     }
     if (Edit2->text().isEmpty())
@@ -467,11 +474,13 @@ void TForm8::Button1Click() {
     } done{addingLine_};
     ib2.post();
     ib2.applyUpdates();
-    terminal.transaction().commitRetaining();
 
-    ib2.close();
+    // The lines are let go and read again, once: every query of the
+    // connection closes as at a disconnect (ib1 among them, so the stock
+    // figure becomes "0"), the new line is committed, and opening the lines
+    // forms their count and running total anew from what is stored.
+    terminal.connection().reconnect();
     ib2.open();
-    ib2.refresh();
     ib2.last();
 
     Edit2->setText(QStringLiteral("0"));
@@ -537,6 +546,11 @@ bool TForm8::lineTotalStale() {
 }
 
 void TForm8::ib2AfterPost() {
+    if (addingLine_) {
+        // "+" commits the new line and reads the lines again itself.
+        ib2.applyUpdates();
+        return;
+    }
     const QVariant id = ib2.fieldByName(QStringLiteral("sfatid")).value();
     const double postedTotal = ib2.fieldByName(QStringLiteral("sfattoplam")).asFloat();
     ib2.applyUpdates();
@@ -545,7 +559,7 @@ void TForm8::ib2AfterPost() {
     // A quantity or price changed in the grid and posted some other way than
     // by leaving its column (Enter in the cell, a tap on another line, "+")
     // still gets its line total, or the sale would be closed on the old one.
-    if (!addingLine_ && !recomputing_) {
+    if (!recomputing_) {
         recomputing_ = true;
         struct Done {
             bool& flag;
@@ -577,8 +591,8 @@ void TForm8::Button5Click() {
     data::Query& header = list_.ib1;
     Label5->setCaption(tk::floatToStr(tk::roundTo4(header.fieldByName(QStringLiteral("satgeneltop")).asFloat())));
     header.post();
+    // The row holds what was just written: no need to read it back.
     header.applyUpdates();
-    header.refresh();
     terminal.transaction().commitRetaining();
 }
 
@@ -599,7 +613,8 @@ void TForm8::Button3Click() {
     // to the closing.
     if (ib2.active())
         ib2.applyUpdates();
-    terminal.transaction().commitRetaining();
+    if (terminal.transaction().workPending())
+        terminal.transaction().commitRetaining();
 
     try {
         closingRuns_ = true;

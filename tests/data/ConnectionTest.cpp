@@ -182,6 +182,54 @@ TEST_P(TransactionLife, CommitClosesQueriesCommitRetainingKeepsThem) {
     EXPECT_EQ(closes, 1);
 }
 
+// A reconnect is a disconnect and a connect in one: every query of every
+// owner closes with its events, and what was sent is stored; the next open
+// finds a transaction already running, one round trip sooner.
+TEST_P(TransactionLife, ReconnectClosesEverythingAndStoresTheWorkInOneCommit) {
+    seedProducts();
+    Query lines(conn), products(conn);
+    int closes = 0;
+    bool disconnectedInEvent = false;
+    lines.afterClose = [&] {
+        ++closes;
+        conn.disconnect();  // finds the connection going down
+        disconnectedInEvent = true;
+    };
+    products.afterClose = [&] { ++closes; };
+    lines.setSql(QStringLiteral("select uid from urunler"));
+    products.packetSize = 2;  // a cursor still open on the server
+    products.setSql(QStringLiteral("select uid from urunler order by uid"));
+    lines.open();
+    products.open();
+    EXPECT_FALSE(conn.transaction().workPending()) << "selects keep nothing";
+    conn.executeImmediate(QStringLiteral("update urunler set uad = 'r' where uid = 1"));
+    EXPECT_TRUE(conn.transaction().workPending());
+
+    conn.resetRoundTrips();
+    conn.reconnect();
+    EXPECT_EQ(conn.roundTrips().commit, 1u);
+    EXPECT_EQ(conn.roundTrips().total(), 1u);
+    EXPECT_FALSE(lines.active());
+    EXPECT_FALSE(products.active());
+    EXPECT_EQ(closes, 2);
+    EXPECT_TRUE(disconnectedInEvent);
+    EXPECT_TRUE(conn.connected());
+    EXPECT_FALSE(conn.transaction().workPending());
+    EXPECT_EQ(db->scalar(QStringLiteral("select uad from urunler where uid = 1")), QStringLiteral("r"));
+
+    conn.resetRoundTrips();
+    lines.open();
+    EXPECT_EQ(conn.roundTrips().start, 0u);
+    EXPECT_EQ(conn.roundTrips().total(), 2u) << "execute and fetch";
+
+    // Not connected: nothing to do, and the next open connects.
+    conn.disconnect();
+    conn.reconnect();
+    EXPECT_FALSE(conn.connected());
+    lines.open();
+    EXPECT_TRUE(lines.active());
+}
+
 TEST_P(TransactionLife, RollbackUndoesWhatWasSent) {
     seedProducts();
     conn.executeImmediate(QStringLiteral("delete from urunler"));
@@ -287,6 +335,44 @@ TEST_P(RoundTripCount, CountsMoveAsExpected) {
     ins.applyUpdates();
     EXPECT_EQ(conn.roundTrips().prepare, 0u);
     EXPECT_EQ(conn.roundTrips().execute, 1u);
+}
+
+// A screen made anew (its queries with it) finds the statements the last
+// one prepared on the attachment; a new attachment prepares them again.
+TEST_P(RoundTripCount, StatementsOutliveTheQueriesThatPreparedThem) {
+    seedProducts();
+    const QString text = QStringLiteral("select * from urunler where uid = :id");
+    auto openOnce = [&] {
+        Query q(conn);
+        q.setSql(text);
+        q.paramByName(QStringLiteral("id")).setAsInteger(1);
+        q.open();
+        EXPECT_EQ(q.fieldByName(QStringLiteral("uad")).asString(), QStringLiteral("P1"));
+    };
+    openOnce();
+    conn.disconnect();  // the attachment is kept
+    conn.resetRoundTrips();
+    openOnce();
+    EXPECT_EQ(conn.roundTrips().prepare, 0u);
+
+    // Two queries of one text at once: each has a statement of its own.
+    Query a(conn), b(conn);
+    for (Query* q : {&a, &b}) {
+        q->packetSize = 1;
+        q->setSql(QStringLiteral("select uid from urunler order by uid"));
+        q->open();
+    }
+    a.next();
+    b.last();
+    EXPECT_EQ(a.field(0).asInteger(), 2);
+    EXPECT_EQ(b.field(0).asInteger(), 5);
+
+    conn.setKeepAttachedSeconds(0);
+    conn.disconnect();
+    conn.resetRoundTrips();
+    openOnce();
+    EXPECT_EQ(conn.roundTrips().attach, 1u);
+    EXPECT_EQ(conn.roundTrips().prepare, 1u);
 }
 
 } // namespace

@@ -32,6 +32,34 @@ TEST(SqlText, QuotedPlaceholderKeepsItsCase) {
     EXPECT_EQ(p.names, QStringList{QStringLiteral("Mixed Name")});
 }
 
+// An execute block binds values in its parameter list only; in its body a
+// colon marks the block's own variables, which the server must see as such.
+TEST(SqlText, AnExecuteBlockBindsInItsParameterListOnly) {
+    struct Case {
+        const char* text;
+        const char* parsed;
+        QStringList names;
+    } cases[] = {
+        {"execute block (p_a varchar(10) = :A, p_b numeric(10, 2) = :b) as begin "
+         "delete from t where a = :p_a and b = :p_b; end",
+         "execute block (p_a varchar(10) = ?, p_b numeric(10, 2) = ?) as begin "
+         "delete from t where a = :p_a and b = :p_b; end",
+         {QStringLiteral("A"), QStringLiteral("B")}},
+        {" /* c */ EXECUTE\nBLOCK as declare x int; begin x = :x; end", nullptr, {}},
+        {"execute block returns (x int) as begin select :y from t into :x; suspend; end", nullptr, {}},
+        // Not a block: every :NAME is a value.
+        {"select :p_a from executes where block = :b", "select ? from executes where block = ?",
+         {QStringLiteral("P_A"), QStringLiteral("B")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        const Parsed p = parseParams(text);
+        EXPECT_EQ(p.text, c.parsed ? QString::fromLatin1(c.parsed) : text);
+        EXPECT_EQ(p.names, c.names);
+    }
+}
+
 TEST(SqlText, BareQuestionMarksAreUnnamedPlaceholders) {
     const Parsed p = parseParams(QStringLiteral("insert into t values (?, :b, '?')"));
     EXPECT_EQ(p.names, (QStringList{QString(), QStringLiteral("B")}));
