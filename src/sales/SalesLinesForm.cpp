@@ -319,9 +319,12 @@ void TForm8::Edit1KeyPress(QChar& key) {
     if (key != QChar(13))
         return;
     const QString typed = Edit1->text();
-    // A scan is at least three characters; shorter is a slip of the finger.
-    if (typed.toUtf8().size() < 3)
+    // A scan is at least three characters; shorter is a slip of the finger,
+    // left selected so that the next scan replaces it instead of following it.
+    if (typed.toUtf8().size() < 3) {
+        Edit1->selectAll();
         return;
+    }
     if (rb1->isChecked()) {
         ib1.close();
         ib1.setSql(ProductSelect + QStringLiteral(" where ") +

@@ -274,6 +274,13 @@ TEST_F(SalesLinesTest, ShortSearchesNoMatchesAndTheRefusedQuestion) {
         EXPECT_TRUE(dialogs.texts().isEmpty());
         EXPECT_FALSE(f.ib1.active());
         EXPECT_EQ(f.Edit1->text(), QStringLiteral("77"));
+        // The next scan replaces the slip instead of being glued to it.
+        scan(f, QStringLiteral("7770001000011"));
+        EXPECT_TRUE(dialogs.texts().isEmpty());
+        ASSERT_TRUE(f.ib1.active());
+        EXPECT_EQ(f.ib1.fieldByName(QStringLiteral("uid")).asString(), QStringLiteral("101"));
+        f.ib1.close();
+        f.Edit1->setFocus();
 
         // A two-letter name is three bytes: searched.
         testsupport::click(f.rb2);
