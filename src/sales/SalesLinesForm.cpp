@@ -660,6 +660,7 @@ void TForm8::keepOnlyPrinting() {
 // --- Other screens and the slip ------------------------------------------------------
 
 void TForm8::Button4Click() {
+    const bool linesShown = ib2.active();
     tk::showModalForm(std::make_unique<TForm9>(terminal, nullptr), [this](TForm9& form) {
         form.ib1.close();
         form.ib1.clearSql();
@@ -667,6 +668,10 @@ void TForm8::Button4Click() {
         form.ib1.paramByName(QStringLiteral("CID")).setAsString(Edit3->text());
         form.ib1.open();
     });
+    // The account screen ends the shared connection on closing, which closes
+    // the lines; the sale comes back as it was, ready to go on or be closed.
+    if (linesShown && !ib2.active())
+        ib2.open();
 }
 
 void TForm8::BitBtn2Click() {

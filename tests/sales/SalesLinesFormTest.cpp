@@ -684,6 +684,24 @@ TEST_F(ClosingTest, AnEmptySaleClosesWithZeroTotalsAndOneAccountMovementOfZero) 
     EXPECT_EQ(m.account, QStringLiteral("1:ALİ'NİN BAKKALI:2025-04-30:0.00:Alacak:Satış:60"));
 }
 
+// The customer's account looked at from the sale, then the sale closed.
+TEST_F(ClosingTest, ClosesAfterTheCustomersAccountWasLookedAt) {
+    sale(60);
+    onSale(QStringLiteral("60"), [&](TForm8& f) {
+        addLine(f, QStringLiteral("7770001000011"), QStringLiteral("2"), QStringLiteral("8"));
+        testsupport::whenShown<TForm9>([&](TForm9* account) { account->close(); });
+        testsupport::click(f.Button4);
+        EXPECT_TRUE(f.ib2.active());
+        EXPECT_EQ(f.ib2.recordCount(), 1);
+        dialogs.clear();
+        dialogs.answer(true);
+        dialogs.answer(false);
+        testsupport::click(f.Button3);
+        EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join('|').toStdString();
+    });
+    EXPECT_EQ(count(QStringLiteral("select count(*) from sbaslik where satid = 60 and satak = 'K'")), 1);
+}
+
 TEST_F(ClosingTest, DecliningTheConfirmationWritesNothing) {
     sale(60, 10);
     line(60, 101, 3, 40);
