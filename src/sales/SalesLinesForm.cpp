@@ -670,8 +670,11 @@ void TForm8::Button4Click() {
     });
     // The account screen ends the shared connection on closing, which closes
     // the lines; the sale comes back as it was, ready to go on or be closed.
-    if (linesShown && !ib2.active())
+    if (linesShown && !ib2.active()) {
+        const QString shownTotal = Label5->caption();  // may be the discounted one from "hesapla"
         ib2.open();
+        Label5->setCaption(shownTotal);
+    }
 }
 
 void TForm8::BitBtn2Click() {

@@ -689,8 +689,11 @@ TEST_F(ClosingTest, ClosesAfterTheCustomersAccountWasLookedAt) {
     sale(60);
     onSale(QStringLiteral("60"), [&](TForm8& f) {
         addLine(f, QStringLiteral("7770001000011"), QStringLiteral("2"), QStringLiteral("8"));
+        testsupport::click(f.Button5);
+        const QString grandTotal = f.Label5->caption();
         testsupport::whenShown<TForm9>([&](TForm9* account) { account->close(); });
         testsupport::click(f.Button4);
+        EXPECT_EQ(f.Label5->caption(), grandTotal);
         EXPECT_TRUE(f.ib2.active());
         EXPECT_EQ(f.ib2.recordCount(), 1);
         dialogs.clear();
