@@ -319,9 +319,12 @@ void TForm8::Edit1KeyPress(QChar& key) {
     if (key != QChar(13))
         return;
     const QString typed = Edit1->text();
-    // A scan is at least three characters; shorter is a slip of the finger.
-    if (typed.toUtf8().size() < 3)
+    // A scan is at least three characters; shorter is a slip of the finger,
+    // left selected so that the next scan replaces it instead of following it.
+    if (typed.toUtf8().size() < 3) {
+        Edit1->selectAll();
         return;
+    }
     if (rb1->isChecked()) {
         ib1.close();
         ib1.setSql(ProductSelect + QStringLiteral(" where ") +
@@ -657,6 +660,7 @@ void TForm8::keepOnlyPrinting() {
 // --- Other screens and the slip ------------------------------------------------------
 
 void TForm8::Button4Click() {
+    const bool linesShown = ib2.active();
     tk::showModalForm(std::make_unique<TForm9>(terminal, nullptr), [this](TForm9& form) {
         form.ib1.close();
         form.ib1.clearSql();
@@ -664,6 +668,13 @@ void TForm8::Button4Click() {
         form.ib1.paramByName(QStringLiteral("CID")).setAsString(Edit3->text());
         form.ib1.open();
     });
+    // The account screen ends the shared connection on closing, which closes
+    // the lines; the sale comes back as it was, ready to go on or be closed.
+    if (linesShown && !ib2.active()) {
+        const QString shownTotal = Label5->caption();  // may be the discounted one from "hesapla"
+        ib2.open();
+        Label5->setCaption(shownTotal);
+    }
 }
 
 void TForm8::BitBtn2Click() {

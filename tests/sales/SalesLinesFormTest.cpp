@@ -274,6 +274,13 @@ TEST_F(SalesLinesTest, ShortSearchesNoMatchesAndTheRefusedQuestion) {
         EXPECT_TRUE(dialogs.texts().isEmpty());
         EXPECT_FALSE(f.ib1.active());
         EXPECT_EQ(f.Edit1->text(), QStringLiteral("77"));
+        // The next scan replaces the slip instead of being glued to it.
+        scan(f, QStringLiteral("7770001000011"));
+        EXPECT_TRUE(dialogs.texts().isEmpty());
+        ASSERT_TRUE(f.ib1.active());
+        EXPECT_EQ(f.ib1.fieldByName(QStringLiteral("uid")).asString(), QStringLiteral("101"));
+        f.ib1.close();
+        f.Edit1->setFocus();
 
         // A two-letter name is three bytes: searched.
         testsupport::click(f.rb2);
@@ -675,6 +682,27 @@ TEST_F(ClosingTest, AnEmptySaleClosesWithZeroTotalsAndOneAccountMovementOfZero) 
     const Movements m = movements(60);
     EXPECT_TRUE(m.stock.isEmpty());
     EXPECT_EQ(m.account, QStringLiteral("1:ALİ'NİN BAKKALI:2025-04-30:0.00:Alacak:Satış:60"));
+}
+
+// The customer's account looked at from the sale, then the sale closed.
+TEST_F(ClosingTest, ClosesAfterTheCustomersAccountWasLookedAt) {
+    sale(60);
+    onSale(QStringLiteral("60"), [&](TForm8& f) {
+        addLine(f, QStringLiteral("7770001000011"), QStringLiteral("2"), QStringLiteral("8"));
+        testsupport::click(f.Button5);
+        const QString grandTotal = f.Label5->caption();
+        testsupport::whenShown<TForm9>([&](TForm9* account) { account->close(); });
+        testsupport::click(f.Button4);
+        EXPECT_EQ(f.Label5->caption(), grandTotal);
+        EXPECT_TRUE(f.ib2.active());
+        EXPECT_EQ(f.ib2.recordCount(), 1);
+        dialogs.clear();
+        dialogs.answer(true);
+        dialogs.answer(false);
+        testsupport::click(f.Button3);
+        EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join('|').toStdString();
+    });
+    EXPECT_EQ(count(QStringLiteral("select count(*) from sbaslik where satid = 60 and satak = 'K'")), 1);
 }
 
 TEST_F(ClosingTest, DecliningTheConfirmationWritesNothing) {
