@@ -156,18 +156,22 @@ void Connection::Impl::freeSpare() {
     spare.clear();
 }
 
+void Connection::Impl::abandonTransaction() {
+    if (!transaction)
+        return;
+    Call call(*this);
+    fb::Status s;
+    transaction->rollback(s.get());
+    if (s.failed())
+        transaction->release();
+    transaction = nullptr;
+}
+
 void Connection::Impl::forgetAttachment() {
     for (Query* q : queries)
         q->releaseStatements();
     freeSpare();
-    if (transaction) {
-        Call call(*this);
-        fb::Status s;
-        transaction->rollback(s.get());
-        if (s.failed())
-            transaction->release();
-        transaction = nullptr;
-    }
+    abandonTransaction();
     if (attachment) {
         Call call(*this);
         fb::Status s;
@@ -189,14 +193,7 @@ void Connection::Impl::dropLost() {
     disconnecting = true;  // a close event that disconnects or commits finds nothing to do
     // The server can take no commit now: the transaction goes first, so
     // that no close event commits it.
-    if (transaction) {
-        Call call(*this);
-        fb::Status s;
-        transaction->rollback(s.get());
-        if (s.failed())
-            transaction->release();
-        transaction = nullptr;
-    }
+    abandonTransaction();
     try {
         closeQueries();
     } catch (...) {
@@ -498,14 +495,11 @@ void Connection::connect() {
 }
 
 void Connection::connectFresh() {
-    Impl& d = *impl_;
-    if (d.live)
+    if (impl_->live)
         return;
-    d.forgetAttachment();
-    d.attachFresh();
-    d.live = true;
-    if (afterConnect)
-        afterConnect();
+    // With nothing kept, the connect attaches.
+    impl_->forgetAttachment();
+    connect();
 }
 
 void Connection::disconnect() {
@@ -526,12 +520,7 @@ void Connection::disconnect() {
                 lost = e.connectionLost() || d.watchdog.fired();
                 if (!lost) {
                     // The connection goes down regardless: undo what could not be kept.
-                    Impl::Call call(d);
-                    fb::Status s;
-                    d.transaction->rollback(s.get());
-                    if (s.failed())
-                        d.transaction->release();
-                    d.transaction = nullptr;
+                    d.abandonTransaction();
                 }
             }
         }
@@ -571,12 +560,7 @@ void Connection::reconnect() {
                 if (!e.connectionLost() && !d.watchdog.fired()) {
                     // As a disconnect whose commit fails: what could not be
                     // kept is undone and the connection goes down.
-                    Impl::Call call(d);
-                    fb::Status s;
-                    d.transaction->rollback(s.get());
-                    if (s.failed())
-                        d.transaction->release();
-                    d.transaction = nullptr;
+                    d.abandonTransaction();
                     d.live = false;
                     d.keptSince = std::chrono::steady_clock::now();
                 }

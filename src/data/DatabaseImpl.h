@@ -140,6 +140,9 @@ struct Connection::Impl {
     // Every query closes as at a disconnect (events run), but nothing is
     // committed: the transaction and the attachment are let go.
     void dropLost();
+    // Rolls the transaction back, or lets it go when the server can no
+    // longer take the rollback; nothing is thrown.
+    void abandonTransaction();
     // Lets the transaction, every query's statements and the attachment go,
     // without events; what fails on the way is ignored.
     void forgetAttachment();
