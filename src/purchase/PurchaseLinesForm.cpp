@@ -1,5 +1,6 @@
 #include "purchase/PurchaseLinesForm.h"
 
+#include <QScopedValueRollback>
 #include "app/FormRegistry.h"
 #include "stock/ProductCardOpener.h"
 #include "stock/ProductLookup.h"
@@ -379,11 +380,7 @@ void TForm7::Button1Click() {
     if (terminal.transaction().workPending())
         terminal.transaction().commitRetaining();
 
-    addingLine_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{addingLine_};
+    const QScopedValueRollback busy(addingLine_, true);
     ib2.post();
     ib2.applyUpdates();
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QScopedValueRollback>
 
 #include <cmath>
 #include <memory>
@@ -470,11 +471,7 @@ void TForm8::Button1Click() {
         ib2.cancel();
         throw;
     }
-    addingLine_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{addingLine_};
+    const QScopedValueRollback busy(addingLine_, true);
     ib2.post();
     ib2.applyUpdates();
 
@@ -509,11 +506,7 @@ void TForm8::Button2Click() {
 void TForm8::DBGrid2ColExit() {
     if (ib2.state() != data::QueryState::Edit)
         return;
-    recomputing_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{recomputing_};
+    const QScopedValueRollback busy(recomputing_, true);
     const double oldTotal = ib2.fieldByName(QStringLiteral("sfattoplam")).asFloat();
     const QVariant id = ib2.fieldByName(QStringLiteral("sfatid")).value();
     ib2.post();
@@ -563,11 +556,7 @@ void TForm8::ib2AfterPost() {
     // by leaving its column (Enter in the cell, a tap on another line, "+")
     // still gets its line total, or the sale would be closed on the old one.
     if (!recomputing_) {
-        recomputing_ = true;
-        struct Done {
-            bool& flag;
-            ~Done() { flag = false; }
-        } done{recomputing_};
+        const QScopedValueRollback busy(recomputing_, true);
         const int row = ib2.recNo();
         if (!id.isNull() && ib2.fieldByName(QStringLiteral("sfatid")).value() == id && lineTotalStale()) {
             recomputeLine(id, postedTotal);
@@ -620,11 +609,7 @@ void TForm8::Button3Click() {
         terminal.transaction().commitRetaining();
 
     try {
-        closingRuns_ = true;
-        struct Done {
-            bool& flag;
-            ~Done() { flag = false; }
-        } done{closingRuns_};
+        const QScopedValueRollback busy(closingRuns_, true);
         closing.close(Label6->caption());
     } catch (...) {
         showLinesAfterUndo();
