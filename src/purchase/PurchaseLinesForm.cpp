@@ -1,6 +1,7 @@
 #include "purchase/PurchaseLinesForm.h"
 
 #include <QScopedValueRollback>
+
 #include "app/FormRegistry.h"
 #include "stock/ProductCardOpener.h"
 #include "stock/ProductLookup.h"
