@@ -1,6 +1,6 @@
 #include "stock/ProductCardForm.h"
 
-#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <memory>
 
 #include "app/FormRegistry.h"
@@ -405,8 +405,7 @@ void TForm3::Button2Click() {
     terminal.connection().disconnect();
     // The search again loads the new row for editing.
     {
-        addingProduct_ = true;
-        const auto done = qScopeGuard([this] { addingProduct_ = false; });
+        const QScopedValueRollback adding(addingProduct_, true);
         Button2Click();
     }
     Label9->setCaption(QStringLiteral("Ürün Eklendi"));
