@@ -81,6 +81,9 @@ struct Run {
     std::string path;
     double rttMs = -1;  // through the relay; -1 otherwise
     int lines = 0;
+    // Which sale of its terminal this is: the first pays the preparing of
+    // the statements on a fresh attachment, a later one finds them kept.
+    std::string sale = "-";
     std::vector<std::pair<std::string, Step>> steps;
 };
 
@@ -140,7 +143,7 @@ void writeFile(const QString& path, const QString& text) {
     f.write(text.toUtf8());
 }
 
-Run playSale(const Route& route, int lines) {
+std::vector<Run> playSale(const Route& route, int lines) {
     Answers answers;
     tk::setDialogSeam(&answers);
     struct Restore {
@@ -159,10 +162,13 @@ Run playSale(const Route& route, int lines) {
     writeFile(QDir(settings.path()).filePath(QStringLiteral("firma.txt")), QStringLiteral("ZEMA KUTS\r\n"));
 
     // Open sales for the demo store's first customer, numbered from 100 and
-    // played in turn on one terminal (BENCH_SALES_PER_TERMINAL, default 1;
-    // the last one is measured: with more, a terminal that has worked a
-    // while on its attachment), and the barcodes of its products to scan.
-    const int sales = std::max(1, qEnvironmentVariableIntValue("BENCH_SALES_PER_TERMINAL"));
+    // played in turn on one terminal (BENCH_SALES_PER_TERMINAL, default 2),
+    // and the barcodes of its products to scan. The first sale and the last
+    // are measured: the first on a fresh attachment, as after a login or a
+    // long pause; the last as a terminal that has worked a while.
+    const int sales = qEnvironmentVariableIsSet("BENCH_SALES_PER_TERMINAL")
+                          ? std::max(1, qEnvironmentVariableIntValue("BENCH_SALES_PER_TERMINAL"))
+                          : 2;
     for (int s = 0; s < sales; ++s)
         db.exec(QStringLiteral("insert into sbaslik (satid, satfatno, sattarihi, satvadetarihi, sattipi, satfirmaid, "
                                "satfirmaadi, satekiskyuzde, satak, satkul) values (?, ?, current_date, current_date, "
@@ -183,7 +189,7 @@ Run playSale(const Route& route, int lines) {
     terminal.setSlipPath(slipPath);
     TForm6 list(terminal, &login);
 
-    Run run = startRun(route, lines);
+    std::vector<Run> runs;
     Recorder step(terminal.connection(), answers, route.proxy);
 
     sales::salesLinesStandIn = [&](TForm6& from, const QString& fatNo, const QString& firmaAdi,
@@ -237,9 +243,14 @@ Run playSale(const Route& route, int lines) {
         if (db.scalar(QStringLiteral("select satak from sbaslik where satid = ?"), {100 + s}) != QStringLiteral("K") ||
             db.scalar(QStringLiteral("select count(*) from sfatdetay where sfatbasid = ?"), {100 + s}).toInt() != lines)
             throw std::runtime_error("the sale was not stored and closed");
+        if (s == 0 || s == sales - 1) {
+            Run run = startRun(route, lines);
+            run.sale = std::to_string(s + 1) + (s == 0 ? " fresh" : " kept");
+            run.steps = step.steps;
+            runs.push_back(std::move(run));
+        }
     }
-    run.steps = step.steps;
-    return run;
+    return runs;
 }
 
 // A delivery of `lines` lines on the purchase lines screen, opened as the
@@ -316,20 +327,21 @@ int statementsNeeded(const std::string& step) {
 }
 
 void print(const std::vector<Run>& runs) {
-    std::printf("%-22s %5s  %-24s %6s %12s %12s %10s\n", "path", "lines", "step", "times", "trips/step",
-                "ms/step", "ms total");
+    std::printf("%-22s %5s %-8s %-24s %6s %12s %12s %10s\n", "path", "lines", "sale", "step", "times",
+                "trips/step", "ms/step", "ms total");
     for (const Run& r : runs) {
         if (r.rttMs >= 0)
             continue;
         for (const auto& [name, s] : r.steps)
-            std::printf("%-22s %5d  %-24s %6d %12.1f %12.3f %10.1f\n", r.path.c_str(), r.lines, name.c_str(), s.count,
-                        static_cast<double>(s.trips) / s.count, s.ms / s.count, s.ms);
+            std::printf("%-22s %5d %-8s %-24s %6d %12.1f %12.3f %10.1f\n", r.path.c_str(), r.lines, r.sale.c_str(),
+                        name.c_str(), s.count, static_cast<double>(s.trips) / s.count, s.ms / s.count, s.ms);
         std::printf("\n");
     }
     // Through the relay: each step against its time at 0 ms.
     auto atZero = [&](const Run& like, const std::string& step) -> const Step* {
         for (const Run& r : runs)
-            if (r.rttMs == 0 && r.lines == like.lines && r.steps.front().first == like.steps.front().first)
+            if (r.rttMs == 0 && r.lines == like.lines && r.sale == like.sale &&
+                r.steps.front().first == like.steps.front().first)
                 for (const auto& [name, s] : r.steps)
                     if (name == step)
                         return &s;
@@ -340,8 +352,8 @@ void print(const std::vector<Run>& runs) {
         if (r.rttMs < 0)
             continue;
         if (!header) {
-            std::printf("%-8s %5s  %-24s %6s %10s %9s %9s %10s %10s %7s\n", "RTT ms", "lines", "step", "needs",
-                        "trips/step", "net RT", "RT(time)", "ms/step", "floor ms", "ratio");
+            std::printf("%-8s %5s %-8s %-24s %6s %10s %9s %9s %10s %10s %7s\n", "RTT ms", "lines", "sale", "step",
+                        "needs", "trips/step", "net RT", "RT(time)", "ms/step", "floor ms", "ratio");
             header = true;
         }
         for (const auto& [name, s] : r.steps) {
@@ -353,12 +365,17 @@ void print(const std::vector<Run>& runs) {
             char fromTime[32] = "-";
             if (r.rttMs > 0)
                 std::snprintf(fromTime, sizeof fromTime, "%.1f", (ms - ms0) / r.rttMs);
-            std::printf("%-8.0f %5d  %-24s %6d %10.1f %9.1f %9s %10.1f %10.1f %6.1fx\n", r.rttMs, r.lines,
-                        name.c_str(), needs, static_cast<double>(s.trips) / s.count,
+            std::printf("%-8.0f %5d %-8s %-24s %6d %10.1f %9.1f %9s %10.1f %10.1f %6.1fx\n", r.rttMs, r.lines,
+                        r.sale.c_str(), name.c_str(), needs, static_cast<double>(s.trips) / s.count,
                         static_cast<double>(s.turns) / s.count, fromTime, ms, floor, floor > 0 ? ms / floor : 0.0);
         }
         std::printf("\n");
     }
+}
+
+void append(std::vector<Run>& to, std::vector<Run> more) {
+    for (Run& r : more)
+        to.push_back(std::move(r));
 }
 
 } // namespace
@@ -381,13 +398,13 @@ int main(int argc, char** argv) {
         std::vector<Run> runs;
         const Route embedded{"embedded", false, nullptr, 0};
         for (int n : sizes) {
-            runs.push_back(playSale(embedded, n));
+            append(runs, playSale(embedded, n));
             runs.push_back(playPurchase(embedded, n));
         }
         if (TestDb::serverAvailable()) {
             const Route direct{"server " + TestDb::serverAddress().toStdString(), true, nullptr, 0};
             for (int n : sizes) {
-                runs.push_back(playSale(direct, n));
+                append(runs, playSale(direct, n));
                 runs.push_back(playPurchase(direct, n));
             }
             const QStringList address = TestDb::serverAddress().split(QLatin1Char('/'));
@@ -396,7 +413,7 @@ int main(int argc, char** argv) {
             for (double rtt : {0.0, 5.0, 20.0}) {
                 proxy.setOneWayDelayMs(rtt / 2);
                 const Route relayed{"relay", true, &proxy, rtt};
-                runs.push_back(playSale(relayed, netLines));
+                append(runs, playSale(relayed, netLines));
                 runs.push_back(playPurchase(relayed, netLines));
             }
         } else {
