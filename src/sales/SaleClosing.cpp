@@ -40,8 +40,6 @@ const QString AccountReplace = QStringLiteral(
     "satvadetarihi, :p_tip, null, coalesce(satgeneltop, 0) from sbaslik where satid = :p_satid; "
     "end");
 
-const QString Receivable = QStringLiteral("Alacak");
-const QString Sale = QStringLiteral("Satış");
 
 } // namespace
 
@@ -131,8 +129,8 @@ void SaleClosing::writeAccountMovement() {
     ck.close();
     ck.setSql(AccountReplace);
     ck.param("CKASFID").setAsString(header_.field("satid").asString());
-    ck.param("CKODTIP").setAsString(Receivable);
-    ck.param("CKTIP").setAsString(Sale);
+    ck.param("CKODTIP").setAsString(SaleMovementSide);
+    ck.param("CKTIP").setAsString(SaleMovementType);
     ck.param("SATID").setValue(header_.field("satid").value());
     ck.execSql();
 }

@@ -16,6 +16,11 @@
 
 namespace sales {
 
+// What marks a sale's own account movement, the one its closing writes (and
+// replaces at a later closing); its ckasfid holds the header id.
+inline const QString SaleMovementSide = QStringLiteral("Alacak");
+inline const QString SaleMovementType = QStringLiteral("Satış");
+
 // The sum of sfattoplam over the loaded lines, each taken at four places,
 // so that 0,1 + 0,2 comes to exactly 0,3. Leaves the lines query after its
 // last row.

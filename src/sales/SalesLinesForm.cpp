@@ -578,10 +578,14 @@ void TForm8::paintStatus(const QString& text) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void TForm8::showGrandTotal() {
+    Label5->setCaption(tk::floatToStr(tk::roundTo4(list_.ib1.field("satgeneltop").asFloat())));
+}
+
 void TForm8::Button5Click() {
     closing.writeHeaderTotals();
+    showGrandTotal();
     data::Query& header = list_.ib1;
-    Label5->setCaption(tk::floatToStr(tk::roundTo4(header.fieldByName(QStringLiteral("satgeneltop")).asFloat())));
     header.post();
     // The row holds what was just written: no need to read it back.
     header.applyUpdates();
@@ -616,6 +620,10 @@ void TForm8::Button3Click() {
         throw;
     }
 
+    // The slip prints this caption as the sale's total: after the closing it
+    // is the grand total the account was charged, discount and all, even
+    // when "hesapla" was never pressed.
+    showGrandTotal();
     paintStatus(QStringLiteral("İşlemler Tamamlandı"));
     Label10->setCaption(QString());
 

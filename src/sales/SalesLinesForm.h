@@ -120,6 +120,7 @@ private:
     // Lets the status label paint; user input waits, so nothing the user
     // does can slip into the middle of a unit of work.
     void paintStatus(const QString& text);
+    void showGrandTotal();
     // Shows the lines again after a closing that failed and was undone.
     void showLinesAfterUndo();
     // After a closing whose slip could not be printed: the closed sale stays

@@ -63,7 +63,8 @@ public:
 
 private:
     void writeRequest(const SlipInput& input);
-    double accountSum(const QVariant& accountId, const QString& kind, const QString& column);
+    double accountSum(const QVariant& accountId, const QString& invoiceNo, const QString& kind,
+                      const QString& column);
 
     data::Connection& conn_;
     data::Query ckhes_;

@@ -888,6 +888,69 @@ TEST_F(ClosingTest, ASlipThatCannotBeWrittenKeepsTheClosedSaleForPrintingOnly) {
     EXPECT_FALSE(list->Button3->isEnabled());
 }
 
+// The slip's three totals, as printed: the sale, the old and the new balance.
+QStringList slipTotals(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("no slip")};
+    QStringList totals;
+    for (const QByteArray& record : f.readAll().split('\n'))
+        for (const char* label : {"BU SAT.TOPLAM", "ESKI BAKIYE", "TOPLAM BAKIYE"})
+            if (record.contains(label))
+                totals << QString::fromUtf8(record.mid(record.indexOf(':') + 1)).trimmed();
+    return totals;
+}
+
+// The customer of the demo store owes 291,55 before the sale (791,55 of an
+// earlier sale less 500 paid). A sale of 200 at a 10% discount is charged
+// 180: the slip must say so and count it once, whenever it is printed.
+TEST_F(ClosingTest, TheSlipCountsTheSaleOnceAndAsTheAccountWasCharged) {
+    const QString owed = QStringLiteral("291,55.-TL");
+    struct Case {
+        const char* when;
+        bool closedEarlier;  // closed once, then opened again on the desktop
+        bool printAtClosing;
+        QStringList totals;
+    } cases[] = {
+        {"at the closing, without hesapla", false, true,
+         {QStringLiteral("180.-TL"), owed, QStringLiteral("471,55.-TL")}},
+        {"before the closing: the lines' sum, nothing charged yet", false, false,
+         {QStringLiteral("200.-TL"), owed, QStringLiteral("491,55.-TL")}},
+        {"before closing a sale closed once already", true, false,
+         {QStringLiteral("200.-TL"), owed, QStringLiteral("491,55.-TL")}},
+        {"at closing a sale closed once already", true, true,
+         {QStringLiteral("180.-TL"), owed, QStringLiteral("471,55.-TL")}},
+    };
+    int saleId = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        QFile::remove(slipPath);
+        dialogs.clear();
+        sale(saleId, 10);
+        line(saleId, 101, 5, 40);
+        if (c.closedEarlier)
+            db.exec(QStringLiteral("insert into carikart (ckid, chmfid, ckmfad, cktarih, cktutar, ckodtip, cktip, ckasfid) "
+                                   "values (?, 1, 'ALİ''NİN BAKKALI', '2025-04-30', 999, 'Alacak', 'Satış', ?)"),
+                    {1000 + saleId, QString::number(saleId)});
+        onSale(QString::number(saleId), [&](TForm8& f) {
+            if (c.printAtClosing)
+                closeSale(f, true);
+            else
+                testsupport::click(f.BitBtn1);
+        });
+        EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join('|').toStdString();
+        EXPECT_EQ(slipTotals(slipPath), c.totals);
+        if (c.printAtClosing) {
+            // What the slip calls the new balance is what the account holds.
+            EXPECT_EQ(one(QStringLiteral("select cast(sum(iif(ckodtip = 'Alacak', cktutar, -cktutar)) as numeric(18,2)) "
+                                         "|| '' from carikart where chmfid = 1")),
+                      QStringLiteral("471.55"));
+        }
+        db.exec(QStringLiteral("delete from carikart where ckasfid = ?"), {QString::number(saleId)});
+        ++saleId;
+    }
+}
+
 TEST_F(ClosingTest, PrintsARequestWhenAPrinterIsNamed) {
     writeSetting(QStringLiteral("prntr.txt"), QStringLiteral("2\r\n"));
     sale(60, 0);
