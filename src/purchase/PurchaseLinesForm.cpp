@@ -224,9 +224,13 @@ void TForm7::Edit1Exit() { Edit1->setColor(White); }
 
 void TForm7::Edit1KeyPress(QChar& key) {
     const QString typed = Edit1->text();
-    // A scan is at least three bytes; shorter is a slip of the finger.
-    if (typed.toUtf8().size() < 3)
+    // A scan is at least three bytes; shorter is a slip of the finger, left
+    // selected on Enter so that the next scan replaces it instead of following it.
+    if (typed.toUtf8().size() < 3) {
+        if (key == Enter)
+            Edit1->selectAll();
         return;
+    }
     if (rb1->isChecked() && key == Enter) {
         ib1.close();
         ib1.setSql(ProductSelect + QStringLiteral(" where ") + stock::barcodeCondition(stock::BarcodeMatch::Prefix));

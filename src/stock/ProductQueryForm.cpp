@@ -96,8 +96,12 @@ void TForm4::Edit1KeyPress(QChar& key) {
     if (key != QChar(13))
         return;
     key = QChar();
-    if (Edit1->text().size() < 3)
+    // Shorter than a barcode's start: left selected, so that the next scan
+    // replaces it instead of following it.
+    if (Edit1->text().size() < 3) {
+        Edit1->selectAll();
         return;
+    }
     ib1.close();
     ib1.setSql(QStringLiteral("select uid, ubarkod, uad, obrk2, usonsatfiy from urunler where ")
                + stock::barcodeCondition(stock::BarcodeMatch::Prefix));

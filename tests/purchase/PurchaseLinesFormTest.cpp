@@ -263,12 +263,15 @@ TEST_F(PurchaseLinesTest, SearchesOnEnterAfterThreeBytesAndFetchesThreeProductsA
                 {QStringLiteral("777000900%1").arg(i)});
     TForm7& f = openLines();
 
-    // Two characters: nothing, even on Enter.
+    // Two characters: nothing, even on Enter; they are left selected, so
+    // that the next scan replaces them.
     scan(f, QStringLiteral("77"));
     EXPECT_FALSE(f.ib1.active());
     EXPECT_EQ(f.Edit1->text(), QStringLiteral("77"));
+    EXPECT_EQ(f.Edit1->selectedText(), QStringLiteral("77"));
     // Three characters without Enter: nothing yet; Enter searches.
-    QTest::keyClicks(f.Edit1, QStringLiteral("7"));
+    QTest::keyClicks(f.Edit1, QStringLiteral("777"));
+    EXPECT_EQ(f.Edit1->text(), QStringLiteral("777"));
     EXPECT_FALSE(f.ib1.active());
     testsupport::pressEnter(f.Edit1);
     ASSERT_TRUE(f.ib1.active());
@@ -283,7 +286,9 @@ TEST_F(PurchaseLinesTest, SearchesOnEnterAfterThreeBytesAndFetchesThreeProductsA
     f.ib1.close();
     testsupport::pressEnter(f.Edit1);
     EXPECT_FALSE(f.ib1.active());
+    QTest::keyClick(f.Edit1, Qt::Key_End);   // typed on by hand, not scanned anew
     QTest::keyClicks(f.Edit1, QStringLiteral("x"));
+    EXPECT_EQ(f.Edit1->text(), QStringLiteral("ŞX"));
     testsupport::pressEnter(f.Edit1);
     EXPECT_EQ(dialogs.questions(), QStringList{UnknownProduct});
 }
