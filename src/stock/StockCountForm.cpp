@@ -1,10 +1,12 @@
 #include "stock/StockCountForm.h"
 
 #include <QStyledItemDelegate>
+#include <limits>
 
 #include "app/FormRegistry.h"
 #include "stock/ProductLookup.h"
 #include "toolkit/Dialogs.h"
+#include "toolkit/Errors.h"
 #include "toolkit/Regional.h"
 
 namespace {
@@ -430,10 +432,16 @@ void TForm2::FormClose() {
 void TForm2::bindCountNumber() {
     // An empty count number is stored as no number, and selects no reading.
     data::Param& countNumber = ib1.paramByName(QStringLiteral("STKSYMID"));
-    if (Edit4->text().trimmed().isEmpty())
+    if (Edit4->text().trimmed().isEmpty()) {
         countNumber.clear();
-    else
-        countNumber.setAsInteger(tk::strToInt(Edit4->text()));
+        return;
+    }
+    // The column holds 32-bit numbers: a longer one is refused as a text that
+    // is no number, before the server could answer with an overflow.
+    const qint64 number = tk::strToInt(Edit4->text());
+    if (number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
+        throw tk::ConversionError(QStringLiteral("\"%1\" is not a valid integer").arg(Edit4->text()));
+    countNumber.setAsInteger(number);
 }
 
 QString TForm2::countedBarcode() const {

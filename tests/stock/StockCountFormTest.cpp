@@ -398,6 +398,14 @@ TEST_F(StockCountTest, WrongNumbersAreReportedAndNothingIsStored) {
     EXPECT_TRUE(readings().isEmpty());
     EXPECT_EQ(product(1, "uakpas"), QStringLiteral("P"));
 
+    // So does a count number too big for its column, before it reaches the server.
+    dialogs.clear();
+    dialogs.answer(true);
+    countProduct(QStringLiteral("2147483648"), Tea, QStringLiteral("1"));
+    EXPECT_EQ(dialogs.errors(), QStringList{"\"2147483648\" is not a valid integer"});
+    EXPECT_TRUE(readings().isEmpty());
+    EXPECT_EQ(product(1, "uakpas"), QStringLiteral("P"));
+
     // A price that is no number leaves the box open for a corrected one.
     dialogs.clear();
     scan(form->Edit1, Tea);
