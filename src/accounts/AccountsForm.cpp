@@ -4,6 +4,7 @@
 #include <QTime>
 
 #include "app/FormRegistry.h"
+#include "data/LikePattern.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Errors.h"
 #include "toolkit/Regional.h"
@@ -257,8 +258,10 @@ void TForm9::Edit1KeyPress(QChar& key) {
 
 void TForm9::Button1Click() {
     ib1.close();
-    ib1.setSql(QStringLiteral("select * from cari where cfirmaadi like :FIRMA"));
-    ib1.paramByName(QStringLiteral("FIRMA")).setAsString(QLatin1Char('%') + Edit1->text() + QLatin1Char('%'));
+    ib1.setSql(QStringLiteral("select * from cari where cfirmaadi like :FIRMA") + data::LikeEscapeClause);
+    // Firms whose name holds the typed text as it stands: a % or _ in it is
+    // a letter, not a wildcard. An empty text lists every firm.
+    ib1.paramByName(QStringLiteral("FIRMA")).setAsString(data::likeContains(Edit1->text()));
     ib1.open();
 }
 

@@ -3,6 +3,7 @@
 #include <QScopedValueRollback>
 
 #include "app/FormRegistry.h"
+#include "data/LikePattern.h"
 #include "stock/ProductCardOpener.h"
 #include "stock/ProductLookup.h"
 #include "toolkit/Application.h"
@@ -239,9 +240,8 @@ void TForm7::Edit1KeyPress(QChar& key) {
     }
     if (rb2->isChecked() && key == Enter) {
         ib1.close();
-        ib1.setSql(ProductSelect + QStringLiteral(" where uad like :UAD escape '\\'"));
-        // The same escaping as the barcode search: a typed % or _ is a letter.
-        ib1.paramByName(QStringLiteral("UAD")).setAsString(stock::barcodeValue(stock::BarcodeMatch::Prefix, typed));
+        ib1.setSql(ProductSelect + QStringLiteral(" where uad like :UAD") + data::LikeEscapeClause);
+        ib1.paramByName(QStringLiteral("UAD")).setAsString(data::likePrefix(typed));
         ib1.open();
     }
 }

@@ -9,8 +9,9 @@
 
 #include "accounts/AccountsForm.h"
 #include "app/FormRegistry.h"
-#include "sales/SalesLinesOpener.h"
+#include "data/LikePattern.h"
 #include "sales/PreviousSalesForm.h"
+#include "sales/SalesLinesOpener.h"
 #include "sales/SalesListForm.h"
 #include "stock/ProductLookup.h"
 #include "toolkit/Dialogs.h"
@@ -335,10 +336,8 @@ void TForm8::Edit1KeyPress(QChar& key) {
     }
     if (rb2->isChecked()) {
         ib1.close();
-        ib1.setSql(ProductSelect + QStringLiteral(" where uad like :UAD escape '\\'"));
-        // The same escaping as the barcode search: a typed % or _ is a letter.
-        ib1.paramByName(QStringLiteral("UAD"))
-            .setAsString(stock::barcodeValue(stock::BarcodeMatch::Contains, typed));
+        ib1.setSql(ProductSelect + QStringLiteral(" where uad like :UAD") + data::LikeEscapeClause);
+        ib1.paramByName(QStringLiteral("UAD")).setAsString(data::likeContains(typed));
         ib1.open();
     }
 }

@@ -1,30 +1,15 @@
 #include "stock/ProductLookup.h"
 
 #include "data/Database.h"
+#include "data/LikePattern.h"
 
 namespace stock {
-
-namespace {
-// Escape character of the like comparisons. Firebird takes a backslash in a
-// string literal as it stands.
-constexpr QChar Escape = QLatin1Char('\\');
-
-QString escapeWildcards(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == Escape)
-            out += Escape;
-        out += c;
-    }
-    return out;
-}
-} // namespace
 
 QString barcodeCondition(BarcodeMatch match) {
     if (match == BarcodeMatch::Exact)
         return QStringLiteral("(ubarkod = :BARKOD or obrk2 = :BARKOD)");
-    return QStringLiteral("(ubarkod like :BARKOD escape '\\' or obrk2 like :BARKOD escape '\\')");
+    return QStringLiteral("(ubarkod like :BARKOD") + data::LikeEscapeClause + QStringLiteral(" or obrk2 like :BARKOD") +
+           data::LikeEscapeClause + QLatin1Char(')');
 }
 
 QString barcodeValue(BarcodeMatch match, const QString& typed) {
@@ -32,9 +17,9 @@ QString barcodeValue(BarcodeMatch match, const QString& typed) {
     case BarcodeMatch::Exact:
         return typed;
     case BarcodeMatch::Prefix:
-        return escapeWildcards(typed) + QLatin1Char('%');
+        return data::likePrefix(typed);
     case BarcodeMatch::Contains:
-        return QLatin1Char('%') + escapeWildcards(typed) + QLatin1Char('%');
+        return data::likeContains(typed);
     }
     return typed;
 }

@@ -4,9 +4,8 @@
 //
 // First, texts longer than the column they are looked up in: a text that
 // would match if it were cut to the column's length is not cut. Then texts of
-// awkward content: quotes, the like wildcards % and _ (letters like any other
-// unless the screen's search is documented as a pattern of the user's own),
-// Turkish letters, empty and blank scans. After a miss a scan box keeps the
+// awkward content: quotes, the like wildcards % and _ (letters like any
+// other), Turkish letters, empty and blank scans. After a miss a scan box keeps the
 // focus with nothing left that the next scan would be glued to.
 
 #include <gtest/gtest.h>
@@ -209,9 +208,8 @@ struct Lookup {
     // The box a scanner types into, on the screens made for scanning; after
     // a miss it has the focus and holds nothing a new scan would be added to.
     std::function<tk::Edit*(const LookupTest&)> scanBox = nullptr;
-    // The typed text is the screen's own like pattern: its % and _ match as
-    // the user meant them.
-    bool pattern = false;
+    // A search for names holding the text: an empty text lists them all.
+    bool emptyListsAll = false;
 };
 
 std::vector<Lookup> lookups() {
@@ -325,24 +323,20 @@ TEST_F(LookupTest, QuotesWildcardsTurkishLettersAndBlanksFindOnlyWhatTheySay) {
         struct Text {
             QString typed;
             const char* what;
-            bool wildcards;
         };
         const Text texts[] = {
-            {swapped(lookup.odd), "the odd value's wildcards swapped", true},
-            {QStringLiteral("%%%%%"), "percent signs", true},
-            {QStringLiteral("_____"), "underscores", true},
-            {QStringLiteral("' OR ''='"), "quotes", false},
-            {QStringLiteral("Ö"), "one Turkish letter", false},
-            {QStringLiteral("İŞĞ"), "three Turkish letters", false},
-            {QString(), "an empty scan", false},
-            {QStringLiteral("     "), "a blank scan", false},
+            {swapped(lookup.odd), "the odd value's wildcards swapped"},
+            {QStringLiteral("%%%%%"), "percent signs"},
+            {QStringLiteral("_____"), "underscores"},
+            {QStringLiteral("' OR ''='"), "quotes"},
+            {QStringLiteral("Ö"), "one Turkish letter"},
+            {QStringLiteral("İŞĞ"), "three Turkish letters"},
+            {QString(), "an empty scan"},
+            {QStringLiteral("     "), "a blank scan"},
         };
         for (const Text& text : texts) {
             SCOPED_TRACE(std::string(lookup.name) + ", " + text.what);
-            // A pattern of the user's own finds what it matches; an empty one
-            // finds everything.
-            const bool patternMatch = lookup.pattern && (text.wildcards || text.typed.isEmpty());
-            expectLookup(*this, dialogs, lookup, text.typed, patternMatch ? std::nullopt : std::optional(false));
+            expectLookup(*this, dialogs, lookup, text.typed, lookup.emptyListsAll && text.typed.isEmpty());
         }
         SCOPED_TRACE(std::string(lookup.name) + ", the odd value");
         expectLookup(*this, dialogs, lookup, lookup.odd, true);
