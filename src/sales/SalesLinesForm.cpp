@@ -565,6 +565,11 @@ void TForm8::ib2AfterPost() {
     }
 }
 
+void TForm8::showLinesAgain() {
+    if (!ib2.active())
+        ib2.open();
+}
+
 void TForm8::ib2AfterClose() {
     if (!closingRuns_)
         terminal.connection().disconnect();
@@ -582,6 +587,7 @@ void TForm8::showGrandTotal() {
 }
 
 void TForm8::Button5Click() {
+    showLinesAgain();
     closing.writeHeaderTotals();
     showGrandTotal();
     data::Query& header = list_.ib1;
@@ -603,6 +609,7 @@ void TForm8::showLinesAfterUndo() {
 void TForm8::Button3Click() {
     if (!tk::askYesNo(ConfirmClose))
         return;
+    showLinesAgain();
     // A line edit still in the grid is a change of the lines, stored as "+"
     // stores it; what was sent before the closing is kept whatever happens
     // to the closing.

@@ -112,6 +112,10 @@ private:
 
     // Label4 and Label5 from the loaded lines.
     void showLineCountAndTotal();
+    // A connection lost to the network closes every query, the lines among
+    // them; the totals and the closing read the lines, so they bring them
+    // back first instead of failing on them until the next scan.
+    void showLinesAgain();
     // Sets the current line's total to quantity times unit price, posts it and
     // moves Label5 by the difference to `oldTotal`. `id` finds the line again
     // after the refresh that followed its first posting.

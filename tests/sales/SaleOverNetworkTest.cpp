@@ -1,0 +1,295 @@
+// The sales lines screen over a network that fails: the terminal reaches the
+// test server through a relay that can cut every connection (a server
+// restart, a lost Wi-Fi) or freeze the link (a server that stops answering).
+// Whatever the clerk was doing, the fault ends in one message box, leaves no
+// line or closing half written, and the next action works and shows what is
+// stored.
+
+#include <QAbstractItemView>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "LinkProxy.h"
+#include "sales/SalesListForm.h"
+#include "sales/SalesLinesForm.h"
+#include "support/Gui.h"
+#include "support/ScreenTest.h"
+
+using testsupport::TestDb;
+
+namespace {
+
+const QString NoAnswer = QStringLiteral("Sunucu cevap vermiyor..\n\rAğ bağlantınızı kontrol edin");
+
+class SaleOverNetwork : public testsupport::ScreenTest {
+protected:
+    SaleOverNetwork() : ScreenTest(TestDb::Content::Demo) {}
+
+    void SetUp() override {
+        if (!TestDb::serverAvailable())
+            GTEST_SKIP() << "no test server (TERMINAL_TEST_SERVER)";
+        ASSERT_NO_FATAL_FAILURE(writeSetting(QStringLiteral("prntr.txt"), QString()));
+        ASSERT_NO_FATAL_FAILURE(writeSetting(QStringLiteral("firma.txt"), QString()));
+        ASSERT_NO_FATAL_FAILURE(startTerminal());
+        terminal.setMenuUser(QStringLiteral("ADMIN"));
+        const QStringList address = TestDb::serverAddress().split(QLatin1Char('/'));
+        proxy = std::make_unique<netsim::LinkProxy>(address.value(0).toStdString(),
+                                                    static_cast<std::uint16_t>(address.value(1).toUInt()));
+        db.configure(terminal.connection(), true);
+        terminal.connection().setHostName(QStringLiteral("127.0.0.1/%1").arg(proxy->port()));
+
+        db.exec(QStringLiteral(
+            "insert into urunler (uid, ukod, ubarkod, uad, ubirim, usonalfiyat, usonsatfiy, ukdvmatrah, uotv, uakpas) "
+            "values (101, 'K101', '7770001000011', 'ALFA KALEM', 'ADET', 8, 12, 20, 0, 'A')"));
+        db.exec(QStringLiteral(
+            "insert into urunler (uid, ukod, ubarkod, uad, ubirim, usonalfiyat, usonsatfiy, ukdvmatrah, uotv, uakpas) "
+            "values (102, 'K102', '7770001000028', 'ALFA SİLGİ', 'ADET', 1.5, 2.5, 20, 0, 'A')"));
+    }
+
+    void TearDown() override {
+        list.reset();
+        if (proxy)
+            proxy->setFrozen(false);
+    }
+
+    // An open sale of firm 1 with a 10 percent discount.
+    void sale(int id) {
+        db.exec(QStringLiteral("insert into sbaslik (satid, satfatno, sattarihi, satvadetarihi, sattipi, satfirmaid, "
+                               "satfirmaadi, satekiskyuzde, satak, satkul) values (?, ?, '2025-04-01', '2025-04-30', "
+                               "'PEŞİN', '1', 'ALİ''NİN BAKKALI', 10, 'A', 'AYSE')"),
+                {id, QString::number(id)});
+    }
+
+    // Picks the sale in the list of open sales and opens its lines; `steps`
+    // run while the lines screen shows, which is closed after them if they
+    // left it open.
+    void onSale(int id, const std::function<void(TForm8&)>& steps) {
+        if (!list) {
+            list = std::make_unique<TForm6>(terminal, login.get());
+            list->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+        }
+        testsupport::click(list->rb1);
+        testsupport::click(list->Button1);
+        QAbstractItemView* grid = list->DBGrid1;
+        const QAbstractItemModel* m = grid->model();
+        int row = -1;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 0).data().toString() == QString::number(id))
+                row = r;
+        ASSERT_GE(row, 0) << "sale " << id << " is not listed as open";
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(m->index(row, 1)).center());
+
+        bool shown = false;
+        testsupport::whenShown<TForm8>([&](TForm8* form) {
+            shown = true;
+            form->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+            steps(*form);
+            if (form->isVisible())
+                form->close();
+        });
+        testsupport::click(list->Button3);
+        ASSERT_TRUE(shown);
+    }
+
+    // The clerk's steps, through real keys and clicks.
+    static void scan(TForm8& f, const QString& barcode) {
+        testsupport::typeText(f.Edit1, barcode);
+        testsupport::pressEnter(f.Edit1);
+    }
+    // Quantity, Enter, price, then Enter in the price box: what "+" does.
+    static void keyQuantityAndPrice(TForm8& f, const QString& quantity, const QString& price) {
+        QTest::keyClicks(f.Edit2, quantity);
+        testsupport::pressEnter(f.Edit2);
+        f.Edit5->selectAll();
+        QTest::keyClick(f.Edit5, Qt::Key_Delete);
+        QTest::keyClicks(f.Edit5, price);
+    }
+    static void addLine(TForm8& f, const QString& barcode, const QString& quantity, const QString& price) {
+        scan(f, barcode);
+        keyQuantityAndPrice(f, quantity, price);
+        testsupport::pressEnter(f.Edit5);
+    }
+    void closeSale(TForm8& f) {
+        dialogs.answer(true);   // the confirmation
+        dialogs.answer(false);  // no slip
+        testsupport::click(f.Button3);
+    }
+
+    // What is stored, as comparable text.
+    std::string lines(int id) const {
+        return db.scalar(QStringLiteral("select list(s, ' ') from (select sfatuid || ':' || sfatmiktar || ':' || "
+                                        "cast(sfattoplam as numeric(18,2)) s from sfatdetay where sfatbasid = ? "
+                                        "order by sfatuid)"),
+                         {id})
+            .toStdString();
+    }
+    std::string header(int id) const {
+        return db.scalar(QStringLiteral("select coalesce(cast(sattoplam as numeric(18,2)), 'null') || '|' || "
+                                        "coalesce(cast(satgeneltop as numeric(18,2)), 'null') || '|' || satak "
+                                        "from sbaslik where satid = ?"),
+                         {id})
+            .toStdString();
+    }
+    std::string movements(int id) const {
+        return db.scalar(QStringLiteral("select coalesce((select list(stuid || ':' || stadet, ' ') from stok "
+                                        "where stasid = ?), '') || '/' || coalesce((select list(cast(cktutar as "
+                                        "numeric(18,2)), ' ') from carikart where ckasfid = ?), '') from rdb$database"),
+                         {QString::number(id), QString::number(id)})
+            .toStdString();
+    }
+
+    std::unique_ptr<netsim::LinkProxy> proxy;
+    std::unique_ptr<TForm6> list;
+};
+
+// Every case starts from a sale with one line entered on the screen
+// (3 × 12), the link then cut right before the clerk's action. That action
+// shows one error box; the next action shows none, and it and what it
+// leaves on the screen agree with what is stored.
+TEST_F(SaleOverNetwork, TheLinkCutBeforeAnActionEndsInOneErrorAndTheNextActionWorks) {
+    struct Case {
+        const char* what;
+        std::function<void(TForm8&)> before;  // on the live link
+        std::function<void(TForm8&)> action;  // on the cut link: fails
+        std::function<void(TForm8&)> next;    // works
+        const char* lines;    // stored after the next action
+        const char* header;   // sattoplam|satgeneltop|satak
+        const char* moves;    // stock/account movements
+        const char* count;    // Label4 after the next action ("" when the screen closed)
+        const char* total;    // Label5 after the next action
+    };
+    const auto second = [](TForm8& f) {
+        addLine(f, QStringLiteral("7770001000028"), QStringLiteral("2"), QStringLiteral("2,5"));
+    };
+    const auto scanSecond = [](TForm8& f) { scan(f, QStringLiteral("7770001000028")); };
+    const auto hesapla = [](TForm8& f) { testsupport::click(f.Button5); };
+    const auto close = [this](TForm8& f) { closeSale(f); };
+    // A closing that fails asks no print question.
+    const auto tryClose = [this](TForm8& f) {
+        dialogs.answer(true);
+        testsupport::click(f.Button3);
+    };
+    const auto nothing = [](TForm8&) {};
+    const Case cases[] = {
+        {"a scan between two lines", nothing, scanSecond, second,
+         "101:3:36.00 102:2:5.00", "null|null|A", "/", "2", "41"},
+        {"\"+\"", [](TForm8& f) {
+             scan(f, QStringLiteral("7770001000028"));
+             keyQuantityAndPrice(f, QStringLiteral("2"), QStringLiteral("2,5"));
+         },
+         [](TForm8& f) { testsupport::pressEnter(f.Edit5); }, second,
+         "101:3:36.00 102:2:5.00", "null|null|A", "/", "2", "41"},
+        {"hesapla", nothing, hesapla, hesapla, "101:3:36.00", "36.00|32.40|A", "/", "1", "32,4"},
+        {"a scan, then hesapla", nothing, scanSecond, hesapla, "101:3:36.00", "36.00|32.40|A", "/", "1", "32,4"},
+        {"Sat.Kapat", nothing, tryClose, close, "101:3:36.00", "36.00|32.40|K", "101:-3/32.40", "", ""},
+        {"a scan, then Sat.Kapat", nothing, scanSecond, close, "101:3:36.00", "36.00|32.40|K", "101:-3/32.40", "",
+         ""},
+    };
+    int id = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sale(++id);
+        dialogs.clear();
+        onSale(id, [&](TForm8& f) {
+            addLine(f, QStringLiteral("7770001000011"), QStringLiteral("3"), QStringLiteral("12"));
+            c.before(f);
+            ASSERT_TRUE(dialogs.errors().isEmpty()) << dialogs.texts().join('|').toStdString();
+
+            proxy->dropAll();
+            dialogs.clear();
+            c.action(f);
+            EXPECT_EQ(dialogs.errors().size(), 1) << dialogs.texts().join('|').toStdString();
+            EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.texts().join('|').toStdString();
+            EXPECT_TRUE(f.isVisible());
+            // Nothing of the action is kept, and nothing is half written.
+            EXPECT_EQ(lines(id), "101:3:36.00");
+            EXPECT_EQ(header(id), "null|null|A");
+            EXPECT_EQ(movements(id), "/");
+
+            dialogs.clear();
+            c.next(f);
+            EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.texts().join('|').toStdString();
+            EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.texts().join('|').toStdString();
+            if (*c.count) {
+                EXPECT_TRUE(f.isVisible());
+                EXPECT_EQ(f.Label4->caption(), QString::fromLatin1(c.count));
+                EXPECT_EQ(f.Label5->caption(), QString::fromLatin1(c.total));
+                EXPECT_EQ(f.DBGrid2->model()->rowCount(), f.Label4->caption().toInt());
+            } else {
+                EXPECT_FALSE(f.isVisible()) << "the closed sale leaves the screen";
+            }
+        });
+        EXPECT_EQ(lines(id), c.lines);
+        EXPECT_EQ(header(id), c.header);
+        EXPECT_EQ(movements(id), c.moves);
+    }
+}
+
+// The server stops answering in the middle of a scan or of "+": with a short
+// answer timeout the action is given up within seconds with the terminal's
+// own message, nothing of it is stored, and once the link is back the next
+// scan and "+" work.
+TEST_F(SaleOverNetwork, AFrozenLinkIsGivenUpWithAMessage) {
+    struct Case {
+        const char* what;
+        std::function<void(TForm8&)> before;  // on the live link
+        std::function<void(TForm8&)> action;  // on the frozen link
+    };
+    const Case cases[] = {
+        {"a scan", [](TForm8&) {}, [](TForm8& f) { scan(f, QStringLiteral("7770001000028")); }},
+        {"\"+\"", [](TForm8& f) {
+             scan(f, QStringLiteral("7770001000028"));
+             keyQuantityAndPrice(f, QStringLiteral("2"), QStringLiteral("2,5"));
+         },
+         [](TForm8& f) { testsupport::pressEnter(f.Edit5); }},
+    };
+    terminal.connection().setAnswerTimeout(1);
+    int id = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sale(++id);
+        dialogs.clear();
+        onSale(id, [&](TForm8& f) {
+            addLine(f, QStringLiteral("7770001000011"), QStringLiteral("3"), QStringLiteral("12"));
+            c.before(f);
+            ASSERT_TRUE(dialogs.errors().isEmpty()) << dialogs.texts().join('|').toStdString();
+
+            proxy->setFrozen(true);
+            // Should the action never be given up, the link thaws after a
+            // while, so that the test fails instead of hanging.
+            std::jthread thaw([this](std::stop_token stop) {
+                for (int i = 0; i < 150 && !stop.stop_requested(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                proxy->setFrozen(false);
+            });
+            dialogs.clear();
+            QElapsedTimer timer;
+            timer.start();
+            c.action(f);
+            EXPECT_LT(timer.elapsed(), 6000);
+            thaw.request_stop();
+            thaw.join();
+            EXPECT_EQ(dialogs.texts(), QStringList{NoAnswer});
+            EXPECT_EQ(lines(id), "101:3:36.00");
+
+            proxy->setFrozen(false);
+            dialogs.clear();
+            addLine(f, QStringLiteral("7770001000028"), QStringLiteral("2"), QStringLiteral("2,5"));
+            EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+            EXPECT_EQ(f.Label4->caption(), QStringLiteral("2"));
+            EXPECT_EQ(f.Label5->caption(), QStringLiteral("41"));
+            EXPECT_EQ(f.DBGrid2->model()->rowCount(), 2);
+        });
+        EXPECT_EQ(lines(id), "101:3:36.00 102:2:5.00");
+    }
+}
+
+} // namespace
