@@ -566,8 +566,11 @@ void TForm8::ib2AfterPost() {
 }
 
 void TForm8::showLinesAgain() {
-    if (!ib2.active())
-        ib2.open();
+    if (ib2.active())
+        return;
+    const QString shownTotal = Label5->caption();  // may be the discounted one from "hesapla"
+    ib2.open();
+    Label5->setCaption(shownTotal);
 }
 
 void TForm8::ib2AfterClose() {
@@ -691,6 +694,7 @@ void TForm8::BitBtn2Click() {
 }
 
 void TForm8::BitBtn1Click() {
+    showLinesAgain();
     sales::SlipInput input;
     input.invoiceNo = Label6->caption();
     input.customerId = Edit3->text();

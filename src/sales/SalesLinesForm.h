@@ -113,8 +113,9 @@ private:
     // Label4 and Label5 from the loaded lines.
     void showLineCountAndTotal();
     // A connection lost to the network closes every query, the lines among
-    // them; the totals and the closing read the lines, so they bring them
-    // back first instead of failing on them until the next scan.
+    // them; the totals, the closing and the slip read the lines, so they
+    // bring them back first instead of failing on them, or printing nothing,
+    // until the next scan. The total shown stays as it was.
     void showLinesAgain();
     // Sets the current line's total to quantity times unit price, posts it and
     // moves Label5 by the difference to `oldTotal`. `id` finds the line again

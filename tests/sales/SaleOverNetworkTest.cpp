@@ -38,6 +38,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(writeSetting(QStringLiteral("firma.txt"), QString()));
         ASSERT_NO_FATAL_FAILURE(startTerminal());
         terminal.setMenuUser(QStringLiteral("ADMIN"));
+        terminal.setSlipPath(QDir(settings.path()).filePath(QStringLiteral("slip.prn")));
         const QStringList address = TestDb::serverAddress().split(QLatin1Char('/'));
         proxy = std::make_unique<netsim::LinkProxy>(address.value(0).toStdString(),
                                                     static_cast<std::uint16_t>(address.value(1).toUInt()));
@@ -177,6 +178,16 @@ TEST_F(SaleOverNetwork, TheLinkCutBeforeAnActionEndsInOneErrorAndTheNextActionWo
         dialogs.answer(true);
         testsupport::click(f.Button3);
     };
+    const auto print = [](TForm8& f) { testsupport::click(f.BitBtn1); };
+    const auto printed = [this](TForm8& f) {
+        QFile::remove(terminal.slipPath());
+        testsupport::click(f.BitBtn1);
+        EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Satış Yazdırıldı..:") + terminal.slipPath()});
+        QFile slip(terminal.slipPath());
+        ASSERT_TRUE(slip.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(slip.readAll()).contains(QStringLiteral("ALFA KALEM")));
+        dialogs.clear();
+    };
     const auto nothing = [](TForm8&) {};
     const Case cases[] = {
         {"a scan between two lines", nothing, scanSecond, second,
@@ -189,6 +200,8 @@ TEST_F(SaleOverNetwork, TheLinkCutBeforeAnActionEndsInOneErrorAndTheNextActionWo
          "101:3:36.00 102:2:5.00", "null|null|A", "/", "2", "41"},
         {"hesapla", nothing, hesapla, hesapla, "101:3:36.00", "36.00|32.40|A", "/", "1", "32,4"},
         {"a scan, then hesapla", nothing, scanSecond, hesapla, "101:3:36.00", "36.00|32.40|A", "/", "1", "32,4"},
+        {"the slip", nothing, print, printed, "101:3:36.00", "null|null|A", "/", "1", "36"},
+        {"a scan, then the slip", nothing, scanSecond, printed, "101:3:36.00", "null|null|A", "/", "1", "36"},
         {"Sat.Kapat", nothing, tryClose, close, "101:3:36.00", "36.00|32.40|K", "101:-3/32.40", "", ""},
         {"a scan, then Sat.Kapat", nothing, scanSecond, close, "101:3:36.00", "36.00|32.40|K", "101:-3/32.40", "",
          ""},
