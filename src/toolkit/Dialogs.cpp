@@ -1,7 +1,10 @@
 #include "toolkit/Dialogs.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
+
+#include <algorithm>
 
 #include "toolkit/Application.h"
 #include "toolkit/Errors.h"
@@ -14,26 +17,26 @@ namespace {
 class MessageBoxes : public DialogSeam {
 public:
     void message(QWidget* parent, const QString& text) override {
-        show(parent, QMessageBox::NoIcon, Application::title(), text, QMessageBox::Ok);
+        makeMessageBox(parent, BoxKind::Message, Application::title(), text)->exec();
     }
     bool question(QWidget* parent, const QString& text) override {
         return captionedQuestion(parent, Application::title(), text);
     }
     bool captionedQuestion(QWidget* parent, const QString& caption, const QString& text) override {
-        return show(parent, QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
+        return makeMessageBox(parent, BoxKind::Question, caption, text)->exec() == QMessageBox::Yes;
     }
     void error(QWidget* parent, const QString& text) override {
-        show(parent, QMessageBox::Critical, Application::title(), text, QMessageBox::Ok);
-    }
-
-private:
-    static int show(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text,
-                    QMessageBox::StandardButtons buttons) {
-        QMessageBox box(icon, caption, text, buttons, parent);
-        return box.exec();
+        makeMessageBox(parent, BoxKind::Error, Application::title(), text)->exec();
     }
 };
+
+// How far the marks above capitals reach over the font's ascent: the box's
+// text is laid out from the ascent, and what lies above its label is cut.
+int marksAboveAscent(const QFont& font) {
+    const QFontMetrics fm(font);
+    const int top = fm.tightBoundingRect(QStringLiteral("ÂÊÎÔÛÖÜİĞ")).top();
+    return std::max(0, -top - fm.ascent());
+}
 
 DialogSeam* installed = nullptr;
 
@@ -44,6 +47,22 @@ QWidget* topWindow() {
 }
 
 } // namespace
+
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, BoxKind kind, const QString& caption,
+                                            const QString& text) {
+    const QMessageBox::Icon icon = kind == BoxKind::Question ? QMessageBox::Question
+                                   : kind == BoxKind::Error  ? QMessageBox::Critical
+                                                             : QMessageBox::NoIcon;
+    const QMessageBox::StandardButtons buttons =
+        kind == BoxKind::Question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+    auto box = std::make_unique<QMessageBox>(icon, caption, text, buttons, parent);
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        QMargins margins = label->contentsMargins();
+        margins.setTop(std::max(margins.top(), marksAboveAscent(label->font())));
+        label->setContentsMargins(margins);
+    }
+    return box;
+}
 
 void setDialogSeam(DialogSeam* seam) { installed = seam; }
 

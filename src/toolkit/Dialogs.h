@@ -5,7 +5,9 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace tk {
@@ -38,6 +40,14 @@ void showError(const QString& text);
 // How many boxes the program has shown so far: tells a caller whether a
 // step it ran told the user something.
 unsigned long long dialogsShown();
+
+// The real boxes behind the seam: a message with OK, a question with Yes
+// and No, the error box. Their text has the room the marks above Turkish
+// capitals need (Ö, Ü, İ, Ğ), which the handheld's font draws above its
+// ascent.
+enum class BoxKind { Message, Question, Error };
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, BoxKind kind, const QString& caption,
+                                            const QString& text);
 
 // Runs an event handler. A database, conversion or file error (tk::AppError)
 // ends the handler where it happened and its text goes to the error box; the

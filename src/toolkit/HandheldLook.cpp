@@ -88,6 +88,24 @@ public:
         }
     }
 
+    // A message box's text is read, not selected, as on the handheld; it is
+    // then drawn as any label's caption is (below), marks and all.
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_MessageBox_TextInteractionFlags)
+            return Qt::NoTextInteraction;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    // A caption is not cut to the box its line is laid out in: the marks
+    // above Turkish capitals (Ö, Ü, İ, Ğ) lie above the font's ascent, where
+    // a label or button laid out tight on its text would cut them off. The
+    // control's own edges still bound what is drawn.
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                      const QString& text, QPalette::ColorRole textRole) const override {
+        QProxyStyle::drawItemText(painter, rect, flags | Qt::TextDontClip, palette, enabled, text, textRole);
+    }
+
     // A push button's caption has the whole button less its frame, not the
     // desktop style's inset.
     QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const override {
