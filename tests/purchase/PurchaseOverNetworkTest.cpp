@@ -171,6 +171,7 @@ TEST_F(PurchaseOverNetwork, TheListGetsOverACutLink) {
         const char* what;
         std::function<void(TForm5&)> action;  // on the cut link: fails
         std::function<void(TForm5&)> next;    // works
+        int linesShownByAction;               // lines screens the failing action opened
         int linesShown;                       // lines screens the next action opened
         const char* headers;                  // stored after the next action
         const char* stored;                   // lines of header 7 after both
@@ -178,26 +179,35 @@ TEST_F(PurchaseOverNetwork, TheListGetsOverACutLink) {
     int linesShown = 0;
     QString headerShown;
     // Runs `steps` in the lines screen the clerk's press opens.
-    const auto onLines = [&](const std::function<void(TForm7&)>& steps) {
-        testsupport::whenShown<TForm7>([&, steps](TForm7* form) {
-            ++linesShown;
-            headerShown = form->Label6->caption();
-            steps(*form);
-            form->close();
-        });
+    const auto onLines = [&](const std::function<void(TForm7&)>& steps, int timeoutMs = 10000) {
+        testsupport::whenShown<TForm7>(
+            [&, steps](TForm7* form) {
+                ++linesShown;
+                headerShown = form->Label6->caption();
+                steps(*form);
+                form->close();
+            },
+            timeoutMs);
     };
     const auto listOpen = [](TForm5& f) { testsupport::click(f.Button1); };
     const auto newInvoice = [&](TForm5& f) {
         onLines([](TForm7&) {});
         testsupport::click(f.Button2);
     };
+    // Should the invoice start on the cut link, its lines screen is closed
+    // again, not left waiting for the next case.
+    const auto tryNewInvoice = [&](TForm5& f) {
+        onLines([](TForm7&) {}, 500);
+        testsupport::click(f.Button2);
+        QTest::qWait(600);
+    };
     const auto contents = [&](TForm5& f) {
         onLines([](TForm7&) {});
         testsupport::click(f.Button3);
     };
     const Case cases[] = {
-        {"Alışlar", listOpen, listOpen, 0, "1", ""},
-        {"Yeni Alış", newInvoice, newInvoice, 1, "2", ""},
+        {"Alışlar", listOpen, listOpen, 0, 0, "1", ""},
+        {"Yeni Alış", tryNewInvoice, newInvoice, 0, 1, "2", ""},
         // The lines screen opens on the cut link and shows the error; the
         // clerk's first line there brings it back.
         {"Fatura İçeriği",
@@ -209,7 +219,7 @@ TEST_F(PurchaseOverNetwork, TheListGetsOverACutLink) {
              listOpen(f);
              contents(f);
          },
-         1, "1", "102:2:3.00"},
+         1, 1, "1", "102:2:3.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -223,10 +233,12 @@ TEST_F(PurchaseOverNetwork, TheListGetsOverACutLink) {
         ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
 
         proxy->dropAll();
+        linesShown = 0;
         c.action(f);
         EXPECT_EQ(dialogs.errors().size(), 1) << dialogs.texts().join('|').toStdString();
         EXPECT_EQ(dialogs.messages(), QStringList{});
         EXPECT_EQ(headerCount(), "1");
+        EXPECT_EQ(linesShown, c.linesShownByAction);
 
         dialogs.clear();
         linesShown = 0;
