@@ -4,6 +4,7 @@
 
 #include "app/FormRegistry.h"
 #include "data/LikePattern.h"
+#include "data/QueryTools.h"
 #include "stock/ProductCardOpener.h"
 #include "stock/ProductLookup.h"
 #include "toolkit/Application.h"
@@ -322,6 +323,7 @@ void TForm7::ib2AfterOpen() {
     Label4->setCaption(countText(ib2.recordCount()));
     showInvoiceTotal();
     ib2.last();
+    lineBeingRemoved_ = 0;
 }
 
 void TForm7::ib2AfterClose() { terminal.connection().disconnect(); }
@@ -403,18 +405,28 @@ void TForm7::Button1Click() {
     Edit1->setFocus();
 }
 
+bool TForm7::showLinesAgain() {
+    if (ib2.active())
+        return true;
+    const qint64 chosen = lineBeingRemoved_;
+    ib2.open();
+    return chosen != 0 && data::locate(ib2, QStringLiteral("ALFID"), chosen);
+}
+
 void TForm7::Button2Click() {
-    if (!ib2.active() || ib2.isEmpty())
+    if (!showLinesAgain() || ib2.isEmpty())
         return;
     const bool confirmed = tk::askYesNo(DeleteLine);
     // Whatever the answer, the next thing the screen waits for is a scan.
     Edit1->setFocus();
     if (!confirmed)
         return;
+    lineBeingRemoved_ = ib2.fieldByName(QStringLiteral("ALFID")).asInteger();
     ib2.deleteRow();
     ib2.applyUpdates();
     ib2.refresh();
     terminal.transaction().commitRetaining();
+    lineBeingRemoved_ = 0;
     Label4->setCaption(countText(ib2.recordCount()));
     showInvoiceTotal();
 }

@@ -77,6 +77,14 @@ private:
     // next scan replaces it.
     void awaitScanAgain();
 
+    // A lost connection closes the lines, the one "-" was removing among
+    // them. Shows them again, back on that line if "-" had one in hand;
+    // returns whether the clerk's line is current again.
+    bool showLinesAgain();
+
+    // The line "-" is removing, until it is gone or the lines are read
+    // again.
+    qint64 lineBeingRemoved_ = 0;
     // Set while "+" posts a new line: the line is committed and the lines
     // read again by "+" itself, once.
     bool addingLine_ = false;
