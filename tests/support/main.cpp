@@ -4,8 +4,16 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "support/Gui.h"
 #include "toolkit/HandheldLook.h"
 #include "toolkit/Regional.h"
+
+namespace {
+// Ends the waits for a window that a test left behind.
+class EndPendingWaits : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { qDeleteAll(testsupport::pendingWaits().children()); }
+};
+} // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -14,5 +22,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tk::applyHandheldLook();
     tk::setRegional(tk::RegionalSettings::turkish());
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EndPendingWaits);
     return RUN_ALL_TESTS();
 }
