@@ -221,6 +221,9 @@ private:
                             .arg(ink.top())
                             .arg(ink.bottom())
                             .arg(label->height() - 1));
+        // And as drawn: the text may be cut to less than the label.
+        else if (const int cut = testsupport::letterRowsCut(label); cut > 0)
+            fail(label, QStringLiteral("%1 rows of its letters are cut off where it draws them").arg(cut));
     }
 
     // Controls stacked above a shown label must not lie over its text. A

@@ -5,9 +5,15 @@
 // their steps with whenShown() before they press the button that opens it.
 
 #include <QApplication>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace testsupport {
@@ -46,6 +52,55 @@ void whenShown(std::function<void(T*)> step, int timeoutMs = 10000) {
         }
     });
     timer->start();
+}
+
+// Rows of `image` that hold ink: a pixel far from its most common colour,
+// the background.
+inline int inkRows(const QImage& image) {
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    if (counts.isEmpty())
+        return 0;
+    const QColor background(std::max_element(counts.begin(), counts.end()).key());
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::max({std::abs(c.red() - background.red()), std::abs(c.green() - background.green()),
+                          std::abs(c.blue() - background.blue())}) > 96) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// How many rows of a one-line label's letters (accents and dots above
+// capitals included) the label cuts off: its own picture against the same
+// text drawn in its font and colours with room all round.
+inline int letterRowsCut(QLabel* label) {
+    // A label that fills no background of its own shows its parent's, which
+    // its palette carries.
+    const QColor background = label->palette().color(label->backgroundRole());
+    QImage shown(label->size(), QImage::Format_RGB32);
+    shown.fill(background);
+    {
+        QPainter p(&shown);
+        p.drawImage(0, 0, label->grab().toImage());
+    }
+    const QFontMetrics fm(label->font());
+    QImage whole(fm.horizontalAdvance(label->text()) + 8, fm.height() * 3, QImage::Format_RGB32);
+    whole.fill(background);
+    {
+        QPainter p(&whole);
+        p.setFont(label->font());
+        p.setPen(label->palette().color(label->foregroundRole()));
+        p.drawText(QPoint(4, fm.height() + fm.ascent()), label->text());
+    }
+    return inkRows(whole) - inkRows(shown);
 }
 
 } // namespace testsupport

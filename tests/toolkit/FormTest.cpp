@@ -3,17 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QHash>
-#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 
-#include <algorithm>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "support/DialogRecorder.h"
@@ -222,28 +217,6 @@ TEST(Dialogs, QuestionsAreAnsweredBySeam) {
     EXPECT_EQ(boxes.questions().size(), 2);
 }
 
-// Rows of `image` that hold ink: a pixel far from the most common colour,
-// the background.
-int inkRows(const QImage& image) {
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y)];
-    const QColor background(std::max_element(counts.begin(), counts.end()).key());
-    int rows = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::max({std::abs(c.red() - background.red()), std::abs(c.green() - background.green()),
-                          std::abs(c.blue() - background.blue())}) > 96) {
-                ++rows;
-                break;
-            }
-        }
-    }
-    return rows;
-}
-
 // The real boxes show the marks above Turkish capitals whole. The
 // handheld's font draws them above its ascent, and the box cut its text to
 // the ascent: "Ödeme İşlendi." read "Odeme Işlendi.".
@@ -258,17 +231,7 @@ TEST(Dialogs, TheRealBoxesShowTheMarksAboveCapitalsWhole) {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
             auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
             ASSERT_NE(label, nullptr);
-            // The same text drawn in the same font with room all round.
-            const QFontMetrics fm(label->font());
-            QImage whole(fm.horizontalAdvance(text) + 8, fm.height() * 3, QImage::Format_RGB32);
-            whole.fill(Qt::white);
-            {
-                QPainter p(&whole);
-                p.setFont(label->font());
-                p.setPen(Qt::black);
-                p.drawText(QPoint(4, fm.height() + fm.ascent()), text);
-            }
-            EXPECT_EQ(inkRows(label->grab().toImage()), inkRows(whole)) << "rows of the letters cut off";
+            EXPECT_EQ(testsupport::letterRowsCut(label), 0) << "rows of the letters cut off";
             box->hide();
         }
     }
