@@ -18,6 +18,7 @@
 #include "LinkProxy.h"
 #include "sales/SalesListForm.h"
 #include "sales/SalesLinesForm.h"
+#include "OpenSale.h"
 #include "support/Gui.h"
 #include "support/ScreenTest.h"
 
@@ -76,28 +77,7 @@ protected:
             list->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
         }
-        testsupport::click(list->rb1);
-        testsupport::click(list->Button1);
-        QAbstractItemView* grid = list->DBGrid1;
-        const QAbstractItemModel* m = grid->model();
-        int row = -1;
-        for (int r = 0; r < m->rowCount(); ++r)
-            if (m->index(r, 0).data().toString() == QString::number(id))
-                row = r;
-        ASSERT_GE(row, 0) << "sale " << id << " is not listed as open";
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(m->index(row, 1)).center());
-
-        bool shown = false;
-        testsupport::whenShown<TForm8>([&](TForm8* form) {
-            shown = true;
-            form->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(form));
-            steps(*form);
-            if (form->isVisible())
-                form->close();
-        });
-        testsupport::click(list->Button3);
-        ASSERT_TRUE(shown);
+        testsupport::openSale(*list, QString::number(id), steps);
     }
 
     // The clerk's steps, through real keys and clicks.

@@ -15,6 +15,7 @@
 #include "sales/PreviousSalesForm.h"
 #include "sales/SalesListForm.h"
 #include "sales/SalesLinesForm.h"
+#include "OpenSale.h"
 #include "support/Gui.h"
 #include "support/ScreenTest.h"
 #include "toolkit/Regional.h"
@@ -101,29 +102,7 @@ protected:
             list->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
         }
-        testsupport::click(list->rb1);
-        testsupport::click(list->Button1);
-        QAbstractItemView* grid = list->DBGrid1;
-        const QAbstractItemModel* m = grid->model();
-        int row = -1;
-        for (int r = 0; r < m->rowCount(); ++r)
-            if (m->index(r, 0).data().toString() == fatNo)
-                row = r;
-        ASSERT_GE(row, 0) << "sale " << fatNo.toStdString() << " is not listed as open";
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(m->index(row, 1)).center());
-        ASSERT_EQ(list->Label4->caption(), fatNo);
-
-        bool shown = false;
-        testsupport::whenShown<TForm8>([&](TForm8* form) {
-            shown = true;
-            form->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(form));
-            steps(*form);
-            if (form->isVisible())
-                form->close();
-        });
-        testsupport::click(list->Button3);
-        ASSERT_TRUE(shown);
+        testsupport::openSale(*list, fatNo, steps);
     }
 
     // The user's steps, through real keys and clicks.
