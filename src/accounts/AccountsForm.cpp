@@ -5,6 +5,7 @@
 
 #include "app/FormRegistry.h"
 #include "data/LikePattern.h"
+#include "data/QueryTools.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Errors.h"
 #include "toolkit/Regional.h"
@@ -85,6 +86,7 @@ TForm9::~TForm9() {
     // The queries go before the controls their events touch.
     for (data::Query* q : {&ib1, &ib2, &ckhes}) {
         q->afterOpen = nullptr;
+        q->beforeClose = nullptr;
         q->afterClose = nullptr;
     }
     TabSheet1->onResize = nullptr;
@@ -97,6 +99,7 @@ void TForm9::createQueries() {
     ib1.deleteSql = deleteStatement(QStringLiteral("CARI"), QStringLiteral("CID"));
     ib1.keyField = QStringLiteral("CID");
     ib1.afterOpen = [this] { ib1AfterOpen(); };
+    ib1.beforeClose = [this] { ib1BeforeClose(); };
     ib1.afterClose = [this] { ib1AfterClose(); };
 
     ib2.setSql(QStringLiteral("select * from carikart"));
@@ -258,6 +261,8 @@ void TForm9::Edit1KeyPress(QChar& key) {
 
 void TForm9::Button1Click() {
     ib1.close();
+    firmLeft_ = 0;
+    statementShown_ = false;
     ib1.setSql(QStringLiteral("select * from cari where cfirmaadi like :FIRMA") + data::LikeEscapeClause);
     // Firms whose name holds the typed text as it stands: a % or _ in it is
     // a letter, not a wildcard. An empty text lists every firm.
@@ -266,6 +271,8 @@ void TForm9::Button1Click() {
 }
 
 void TForm9::ib1AfterOpen() { PageControl1->setActivePage(TabSheet1); }
+
+void TForm9::ib1BeforeClose() { firmLeft_ = ib1.fieldByName(QStringLiteral("cid")).asInteger(); }
 
 void TForm9::ib1AfterClose() {
     ib2.close();
@@ -288,12 +295,35 @@ void TForm9::Button4Click() {
 }
 
 void TForm9::Button5Click() {
-    if (!ib1.active())
+    if (!showFirmAgain())
         return;
     ib2.close();
     ib2.setSql(QStringLiteral("select * from carikart where chmfid = :CHMFID"));
     ib2.paramByName(QStringLiteral("CHMFID")).setAsString(ib1.fieldByName(QStringLiteral("cid")).asString());
     ib2.open();
+    statementShown_ = true;
+}
+
+bool TForm9::showFirmAgain() {
+    if (ib1.active())
+        return true;
+    const qint64 firm = firmLeft_;
+    if (firm == 0)
+        return false;
+    // Opening the firms turns to their page; the clerk stays where he was.
+    tk::TabSheet* page = PageControl1->activePage();
+    ib1.open();
+    PageControl1->setActivePage(page);
+    return data::locate(ib1, QStringLiteral("CID"), firm);
+}
+
+bool TForm9::showStatementAgain() {
+    if (ib2.active())
+        return true;
+    if (!statementShown_ || !showFirmAgain())
+        return false;
+    Button5Click();
+    return ib2.active();
 }
 
 double TForm9::movementTotal(const QString& kind, const QString& column) {
@@ -348,7 +378,7 @@ void TForm9::Edit2KeyPress(QChar& key) {
 }
 
 void TForm9::Button7Click() {
-    if (!ib2.active())
+    if (!showStatementAgain())
         return;
     const QString firmId = ib1.fieldByName(QStringLiteral("cid")).asString();
     if (firmId.isEmpty()) {
@@ -388,7 +418,10 @@ void TForm9::Button7Click() {
     Button5Click();
 }
 
-void TForm9::TabSheet1Resize() { ib2.close(); }
+void TForm9::TabSheet1Resize() {
+    ib2.close();
+    statementShown_ = false;
+}
 
 void TForm9::Button3Click() {
     ib1.close();

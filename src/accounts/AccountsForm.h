@@ -98,6 +98,7 @@ public:
     void Button6Click();
     void Button7Click();
     void ib1AfterOpen();
+    void ib1BeforeClose();
     void ib1AfterClose();
     void ib2AfterOpen();
     void TabSheet1Resize();
@@ -110,5 +111,18 @@ private:
     // Sum of CKTUTAR over the current firm's movements of kind `kind`, read
     // from the column `column` of ckhes, rounded to 2 decimals; 0 with none.
     double movementTotal(const QString& kind, const QString& column);
+    // A lost connection closes the firms and the statement as a disconnect
+    // does, while the screen still stands on its firm. "Göster" and the
+    // payment bring them back, on that firm and page, instead of doing
+    // nothing; each returns whether its query is open again.
+    bool showFirmAgain();
+    bool showStatementAgain();
+
+    // The firm the firms' query stood on when it last closed; 0 for none,
+    // a new one not yet saved, or a new search.
+    qint64 firmLeft_ = 0;
+    // Set by "Göster"; a search or the first page's resize lets the
+    // statement go, a lost connection keeps it to be shown again.
+    bool statementShown_ = false;
 };
 

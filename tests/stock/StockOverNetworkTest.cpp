@@ -133,4 +133,39 @@ TEST_F(StockOverNetwork, TheStockCountGetsOverACutLink) {
     }
 }
 
+// The coffee scanned, its price and shelf section typed, the link cut right
+// before "Gir": one error, the product unchanged; "Gir" again stores both at
+// once.
+TEST_F(StockOverNetwork, ThePriceAndSectionGetOverACutLink) {
+    db.exec(QStringLiteral("insert into urungrup (ugid, ugrupno, ugrupadi) values (1, 'GRUP3', 'RAF1')"));
+    db.exec(QStringLiteral("insert into urungrup (ugid, ugrupno, ugrupadi) values (2, 'GRUP3', 'RAF2')"));
+    const auto stored = [this] {
+        return db.scalar(QStringLiteral("select usonsatfiy || '|' || coalesce(ugrup3, '') || '|' || uakpas "
+                                        "from urunler where uid = 2"));
+    };
+    TForm2& f = showScreen(count);
+    scan(f.Edit1, Coffee);
+    ASSERT_TRUE(f.Edit3->isEnabled());
+    f.ComboBox1->setFocus();
+    QTest::keyClick(f.ComboBox1, Qt::Key_End);
+    ASSERT_EQ(f.ComboBox1->text(), QStringLiteral("RAF2"));
+    f.Edit3->clear();
+    testsupport::typeText(f.Edit3, QStringLiteral("55,75"));
+    ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+
+    proxy->dropAll();
+    dialogs.answer(true);
+    testsupport::click(f.Button2);
+    EXPECT_EQ(dialogs.errors().size(), 1) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(stored(), QStringLiteral("52.50000000000000||P"));
+
+    dialogs.clear();
+    dialogs.answer(true);
+    testsupport::click(f.Button2);
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(stored(), QStringLiteral("55.75000000000000|RAF2|A"));
+    EXPECT_EQ(f.Label7->caption(), QStringLiteral("Fiyat&Reyon Güncellendi"));
+    EXPECT_FALSE(f.Edit3->isEnabled());
+}
+
 } // namespace
