@@ -122,7 +122,7 @@ TEST(DemoData, StockOfAProductIsItsInAndOutMovements) {
 // the users of the login.
 TEST(DemoData, HoldsTheRowsTheScreensNeed) {
     TestDb db(TestDb::Content::Demo);
-    EXPECT_EQ(db.scalar(QStringLiteral("select uad from urunler where uakpas = 'P'")), QStringLiteral("Kremalı Bisküvi"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select uad from urunler where uakpas = 'P'")), QStringLiteral("KREMALI BİSKÜVİ"));
     EXPECT_GT(db.scalar(QStringLiteral("select count(*) from urunler where uakpas = 'A'")).toInt(), 40);
     EXPECT_EQ(db.scalar(QStringLiteral("select ciskonto from cari where cfirmaadi = ?"), {QStringLiteral("ALİ'NİN BAKKALI")}),
               QStringLiteral("10"));

@@ -182,10 +182,14 @@ TEST_F(SalesLinesTest, FindsProductsByPartOfEitherBarcodeOrByUpperCaseName) {
         {false, "7770001", {"ALFA KALEM", "ALFA SİLGİ", "BETA DEFTER"}},  // BETA DEFTER by its second barcode
         {false, "7770001000042", {"BETA DEFTER"}},
         {false, "0001000035", {"BETA DEFTER"}},
-        {true, "defter", {"BETA DEFTER"}},    // typed in lower case, searched in upper case
+        // Typed in small letters, searched in capitals: a name another program
+        // stored in small letters ("Not defteri") is not found.
+        {true, "defter", {"BETA DEFTER", "ÇİZGİLİ DEFTER A4"}},
         {true, "lfa", {"ALFA KALEM", "ALFA SİLGİ"}},
-        {true, "siyah", {}},                  // "Siyah Çay 1 kg" holds no "SİYAH"
+        {true, "siyah", {"SİYAH ZEYTİN 1 KG", "SİYAH ÇAY 1 KG"}},  // the Turkish capital of i is İ
     };
+    db.exec(QStringLiteral("insert into urunler (uid, ukod, ubarkod, uad, usonsatfiy, uakpas) "
+                           "values (105, 'K105', '5550001000059', 'Not defteri', 15, 'A')"));
     sale(60);
     onSale(QStringLiteral("60"), [&](TForm8& f) {
         for (const Case& c : cases) {
