@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/Database.h"
+#include "toolkit/Regional.h"
 
 namespace data {
 
@@ -16,6 +17,16 @@ inline bool locate(Query& q, const QString& keyField, qint64 key) {
             return true;
     }
     return false;
+}
+
+// The sum of an amount column over every row, each added at four places
+// (tk::addAmount), so that 0,1 + 0,2 comes to exactly 0,3. Leaves the query
+// after its last row.
+inline double sumAmounts(Query& q, const char* field) {
+    double total = 0;
+    for (q.first(); !q.eof(); q.next())
+        total = tk::addAmount(total, q.field(field).asFloat());
+    return total;
 }
 
 // Suspends the controls bound to the queries until the scope ends, however

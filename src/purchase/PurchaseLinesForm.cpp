@@ -306,9 +306,7 @@ void TForm7::Edit5KeyPress(QChar& key) {
 
 void TForm7::showInvoiceTotal() {
     const int at = ib2.recNo();
-    double total = 0;
-    for (ib2.first(); !ib2.eof(); ib2.next())
-        total = tk::addAmount(total, ib2.fieldByName(QStringLiteral("alftoplam")).asFloat());
+    const double total = data::sumAmounts(ib2, "alftoplam");
     if (at >= 0)
         ib2.moveTo(at);
     Label5->setCaption(tk::floatToStr(total));

@@ -1,7 +1,7 @@
 #include "sales/SaleClosing.h"
 
+#include "data/QueryTools.h"
 #include "stock/ProductLookup.h"
-#include "toolkit/Regional.h"
 
 namespace {
 
@@ -45,16 +45,7 @@ const QString AccountReplace = QStringLiteral(
 
 namespace sales {
 
-double linesTotal(data::Query& lines) {
-    lines.first();
-    double total = 0;
-    const int n = lines.recordCount();
-    for (int i = 0; i < n; ++i) {
-        total = tk::addAmount(total, lines.field("sfattoplam").asFloat());
-        lines.next();
-    }
-    return total;
-}
+double linesTotal(data::Query& lines) { return data::sumAmounts(lines, "sfattoplam"); }
 
 SaleClosing::SaleClosing(app::Terminal& terminal, data::Query& header, data::Query& lines)
     : terminal_(terminal),

@@ -21,7 +21,7 @@ namespace sales {
 inline const QString SaleMovementSide = QStringLiteral("Alacak");
 inline const QString SaleMovementType = QStringLiteral("Satış");
 
-// The sum of sfattoplam over the loaded lines, each taken at four places,
+// The sum of sfattoplam over the lines, each taken at four places,
 // so that 0,1 + 0,2 comes to exactly 0,3. Leaves the lines query after its
 // last row.
 double linesTotal(data::Query& lines);
