@@ -10,6 +10,7 @@
 #include "accounts/AccountsForm.h"
 #include "app/FormRegistry.h"
 #include "data/LikePattern.h"
+#include "data/QueryTools.h"
 #include "sales/PreviousSalesForm.h"
 #include "sales/SalesLinesOpener.h"
 #include "sales/SalesListForm.h"
@@ -514,13 +515,8 @@ void TForm8::DBGrid2ColExit() {
 
 void TForm8::recomputeLine(const QVariant& id, double oldTotal) {
     // The refresh after the post may have put another line first.
-    if (ib2.fieldByName(QStringLiteral("sfatid")).value() != id) {
-        for (ib2.first(); !ib2.eof(); ib2.next())
-            if (ib2.fieldByName(QStringLiteral("sfatid")).value() == id)
-                break;
-        if (ib2.eof())
-            return;
-    }
+    if (ib2.field("sfatid").value() != id && !data::locate(ib2, QStringLiteral("sfatid"), id.toLongLong()))
+        return;
     ib2.edit();
     const double newTotal = tk::lineTotal(ib2.fieldByName(QStringLiteral("sfatmiktar")).asInteger(),
                                       ib2.fieldByName(QStringLiteral("sfattutar")).asFloat());
