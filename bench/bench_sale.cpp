@@ -136,6 +136,16 @@ Run startRun(const Route& route, int lines) {
     return run;
 }
 
+// The demo store's barcodes, in the order of its products, to scan in turn.
+QStringList productBarcodes(const TestDb& db) {
+    const QStringList barcodes =
+        db.scalar(QStringLiteral("select list(ubarkod, ' ') from (select ubarkod from urunler order by uid)"))
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (barcodes.isEmpty())
+        throw std::runtime_error("the demo store has no products");
+    return barcodes;
+}
+
 void writeFile(const QString& path, const QString& text) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
@@ -174,11 +184,7 @@ std::vector<Run> playSale(const Route& route, int lines) {
                                "satfirmaadi, satekiskyuzde, satak, satkul) values (?, ?, current_date, current_date, "
                                "'PEŞİN', '1', 'ALİ''NİN BAKKALI', 10, 'A', 'ADMIN')"),
                 {100 + s, QString::number(100 + s)});
-    const QStringList barcodes =
-        db.scalar(QStringLiteral("select list(ubarkod, ' ') from (select ubarkod from urunler order by uid)"))
-            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (barcodes.isEmpty())
-        throw std::runtime_error("the demo store has no products");
+    const QStringList barcodes = productBarcodes(db);
 
     app::Terminal terminal;
     TForm1 login(terminal);
@@ -271,11 +277,7 @@ Run playPurchase(const Route& route, int lines) {
               QStringLiteral("\r\nADMIN\r\n1234\r\n%1\r\n\r\n").arg(db.path()));
     db.exec(QStringLiteral("insert into alfatbaslik (alid, alfatno, alfatfirmaid, alfatfirmaadi, alfatak, alfatkul) "
                            "values (100, '100', '6', 'DOĞAN İÇECEK DAĞITIM', 'A', 'ADMIN')"));
-    const QStringList barcodes =
-        db.scalar(QStringLiteral("select list(ubarkod, ' ') from (select ubarkod from urunler order by uid)"))
-            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (barcodes.isEmpty())
-        throw std::runtime_error("the demo store has no products");
+    const QStringList barcodes = productBarcodes(db);
 
     app::Terminal terminal;
     TForm1 login(terminal);
