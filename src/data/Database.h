@@ -68,6 +68,9 @@ public:
     FieldType dataType() const { return type_; }
     int size() const { return size_; } // characters for text columns
     int scale() const { return scale_; } // decimals of a NUMERIC/DECIMAL column (2 for numeric(10,2))
+    // What the clerk calls the column, for messages about a value typed into
+    // it: the query's display label for it, else the column's name.
+    QString displayLabel() const;
 
     bool isNull() const;
     QVariant value() const;            // null QVariant for null
@@ -86,7 +89,9 @@ public:
     // settings; an empty text makes it null (blanks are no empty text); a
     // text that does not convert, or a number the column cannot hold,
     // raises tk::ConversionError ("\"%s\" is not a valid integer" / "... float")
-    // and the field keeps its value.
+    // and the field keeps its value. A text longer than its text column is
+    // refused the same way ("<label> en fazla <n> karakter olabilir..")
+    // rather than stored cut short.
     void setAsString(const QString& text);
     void setAsInteger(qint64 v);
     void setAsFloat(double v);
@@ -94,11 +99,12 @@ public:
 
 private:
     friend class Query;
-    Field(Query* q, int index, QString name, FieldType type, int size, int scale, int storageBytes)
+    Field(Query* q, int index, QString name, FieldType type, int size, int scale, int storageBytes, int precision)
         : query_(q), index_(index), name_(std::move(name)), type_(type), size_(size), scale_(scale),
-          storageBytes_(storageBytes) {}
+          storageBytes_(storageBytes), precision_(precision) {}
     // Whether a whole number, or a value of the column's decimals, fits the
-    // column's storage (a numeric column keeps value times 10^scale).
+    // column's storage (a numeric column keeps value times 10^scale) and,
+    // where the select declares it, its precision.
     bool fitsStorage(qint64 v) const;
     bool fitsStorage(double v) const;
     Query* query_;
@@ -108,6 +114,7 @@ private:
     int size_;
     int scale_;
     int storageBytes_;  // 2, 4 or 8 for an exact numeric column; 0 otherwise
+    int precision_;     // digits a cast of the select declares; 0 when none does
 };
 
 // A bound value of a select or statement, written in the SQL text as :NAME.
@@ -325,6 +332,12 @@ public:
     bool readOnly = false;
     int packetSize = 10;
 
+    // The name a column goes by on the screen (the caption of the box the
+    // clerk types it into), for the messages that refuse a value; kept
+    // across opens.
+    void setDisplayLabel(const QString& column, const QString& label);
+    QString displayLabel(const QString& column) const;
+
     // --- events ----------------------------------------------------------
     std::function<void()> beforeOpen, afterOpen, beforeClose, afterClose,
         afterInsert, afterPost, afterScroll;
@@ -377,7 +390,11 @@ public:
     bool updatesPending() const;
     // Post what is being edited, then send the change list in order; on
     // success the list is emptied. Rows inserted without their key carry the
-    // key the database gave them afterwards.
+    // key the database gave them afterwards. When the server refuses a
+    // change, the changes sent before it stay sent (in the transaction) and
+    // the refused one and those after it are dropped, as by cancelUpdates:
+    // the rows show what the database holds, and nothing is left to go out
+    // again with the next apply.
     void applyUpdates();
     void cancelUpdates();
 
@@ -460,6 +477,7 @@ private:
     bool scrollPending_ = false;
     std::uint64_t changeCounter_ = 0;
     std::vector<QueryObserver*> observers_;
+    std::vector<std::pair<QString, QString>> displayLabels_;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -55,8 +55,14 @@ bool Field::fitsStorage(double v) const {
         return true;
     const double units = std::nearbyint(v * std::pow(10.0, scale_));
     const double limit = std::ldexp(1.0, storageBytes_ * 8 - 1);
-    return std::isfinite(units) && units >= -limit && units < limit;
+    if (!std::isfinite(units) || units < -limit || units >= limit)
+        return false;
+    // numeric(10,2) keeps its cents in 64 bits, yet holds eight digits
+    // before the point: a barcode scanned into a price box is no price.
+    return precision_ <= 0 || std::fabs(units) < std::pow(10.0, precision_);
 }
+
+QString Field::displayLabel() const { return query_->displayLabel(name_); }
 
 bool Field::isNull() const { return fb::isNullValue(query_->currentValue(index_)); }
 
@@ -162,10 +168,12 @@ void Field::setAsString(const QString& text) {
     switch (type_) {
     case FieldType::Text:
     case FieldType::Blob: {
-        QString t = text;
-        if (type_ == FieldType::Text && size_ > 0 && t.size() > size_)
-            t.truncate(size_);
-        query_->setFieldValue(index_, QVariant(t));
+        // A text cut to fit would be stored as something the clerk never
+        // typed (a name, a group, a price label): refused whole instead.
+        if (type_ == FieldType::Text && size_ > 0 && text.size() > size_ && text.toUcs4().size() > size_)
+            throw tk::ConversionError(
+                QStringLiteral("%1 en fazla %2 karakter olabilir..").arg(displayLabel()).arg(size_));
+        query_->setFieldValue(index_, QVariant(text));
         return;
     }
     case FieldType::Integer: {

@@ -396,11 +396,21 @@ void Query::buildFields() {
         }
         names.push_back(n);
     }
+    const std::vector<sql::CastPrecision> casts = sql::castPrecisions(sqlText());
+    auto precisionOf = [&](const fb::Column& c) {
+        if (storageBytes(c) == 0)
+            return 0;
+        for (const sql::CastPrecision& cast : casts)
+            if (cast.column == c.alias)
+                return cast.precision;
+        return 0;
+    };
     bool same = fields_.size() == cols.size();
     for (size_t i = 0; same && i < cols.size(); ++i) {
         const Field& f = *fields_[i];
         same = f.name_ == names[i] && f.type_ == cols[i].fieldType && f.size_ == cols[i].chars &&
-               f.scale_ == -cols[i].scale && f.storageBytes_ == storageBytes(cols[i]);
+               f.scale_ == -cols[i].scale && f.storageBytes_ == storageBytes(cols[i]) &&
+               f.precision_ == precisionOf(cols[i]);
     }
     if (same)
         return;  // keep the objects screens may hold
@@ -408,7 +418,7 @@ void Query::buildFields() {
     for (size_t i = 0; i < cols.size(); ++i)
         fields_.push_back(std::unique_ptr<Field>(new Field(this, static_cast<int>(i), names[i], cols[i].fieldType,
                                                            cols[i].chars, cols[i].scale < 0 ? -cols[i].scale : 0,
-                                                           storageBytes(cols[i]))));
+                                                           storageBytes(cols[i]), precisionOf(cols[i]))));
 }
 
 // ---------------------------------------------------------------------------
@@ -682,6 +692,22 @@ void Query::moveTo(int row) {
 
 // ---------------------------------------------------------------------------
 // Fields
+
+void Query::setDisplayLabel(const QString& column, const QString& label) {
+    for (auto& [name, shown] : displayLabels_)
+        if (name.compare(column, Qt::CaseInsensitive) == 0) {
+            shown = label;
+            return;
+        }
+    displayLabels_.emplace_back(column, label);
+}
+
+QString Query::displayLabel(const QString& column) const {
+    for (const auto& [name, shown] : displayLabels_)
+        if (name.compare(column, Qt::CaseInsensitive) == 0)
+            return shown;
+    return column;
+}
 
 Field& Query::fieldByName(const QString& name) {
     if (Field* f = findField(name))
@@ -1173,6 +1199,12 @@ void Query::applyUpdatesNow() {
         }
     } catch (...) {
         finish();
+        // What the server refused, and whatever waited behind it, is dropped:
+        // left queued, it would go out again first with the next apply,
+        // storing a one-off refusal twice and blocking every later change
+        // behind a lasting one, while the rows showed what the database
+        // does not hold. What went through before it stays sent.
+        cancelUpdates();
         throw;
     }
     finish();

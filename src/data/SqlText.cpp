@@ -191,6 +191,34 @@ bool hasReturning(const QString& text) {
     return re.match(codeOnly(text)).hasMatch();
 }
 
+std::vector<CastPrecision> castPrecisions(const QString& text) {
+    static const QRegularExpression re(
+        QStringLiteral("\\bas\\s+(?:numeric|decimal)\\s*\\(\\s*(\\d+)\\s*(?:,\\s*\\d+\\s*)?\\)\\s*\\)"
+                       "\\s*(?:as\\s+)?(\"(?:[^\"]|\"\")+\"|[A-Za-z_][A-Za-z0-9_$]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    // A cast compared in a condition, or one with no name of its own, is
+    // followed by a keyword, not by the name of a result column.
+    static const QStringList keywords = {
+        QStringLiteral("FROM"),  QStringLiteral("WHERE"), QStringLiteral("AND"),    QStringLiteral("OR"),
+        QStringLiteral("ORDER"), QStringLiteral("GROUP"), QStringLiteral("HAVING"), QStringLiteral("UNION"),
+        QStringLiteral("JOIN"),  QStringLiteral("INTO"),  QStringLiteral("IS"),     QStringLiteral("NOT"),
+        QStringLiteral("IN"),    QStringLiteral("LIKE"),  QStringLiteral("ROWS"),   QStringLiteral("PLAN")};
+    std::vector<CastPrecision> out;
+    auto it = re.globalMatch(codeOnly(text, true));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        QString name = m.captured(2);
+        if (name.startsWith(QLatin1Char('"')))
+            name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        else if (keywords.contains(name.toUpper()))
+            continue;
+        else
+            name = name.toUpper();
+        out.push_back({name, m.captured(1).toInt()});
+    }
+    return out;
+}
+
 QString insertTable(const QString& text) {
     static const QRegularExpression re(
         QStringLiteral("^\\s*(?:update\\s+or\\s+)?insert\\s+into\\s+(\"(?:[^\"]|\"\")+\"|[A-Za-z_][A-Za-z0-9_$]*)"),

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace data::sql {
 
 struct Parsed {
@@ -33,6 +35,16 @@ QString codeOnly(const QString& text, bool keepQuotedNames = false);
 
 // Whether the statement has a RETURNING clause (outside literals and comments).
 bool hasReturning(const QString& text);
+
+// The declared precision of every result column a select casts to an exact
+// numeric ("cast(x as numeric(10,2)) alias"), by the column's name as the
+// server gives it (upper case unless quoted). The server describes such a
+// column by its storage alone, which holds far more digits than declared.
+struct CastPrecision {
+    QString column;
+    int precision = 0;
+};
+std::vector<CastPrecision> castPrecisions(const QString& text);
 
 // The table of an "insert into T ..." statement, as the server stores its
 // name (upper case unless quoted); empty when the text is no insert.

@@ -544,7 +544,8 @@ TEST_P(QueryEdit, NumbersOutsideTheColumnAndBlanksAreConversionErrors) {
     seedProducts();
     Query q(conn);
     q.setSql(QStringLiteral("select uid, ukdvmatrah, usonsatfiy, ustkgtar, cast(uid as smallint) as small, "
-                            "cast(usonsatfiy as numeric(9,2)) as money from urunler where uid = 1"));
+                            "cast(usonsatfiy as numeric(9,2)) as money, cast(usonsatfiy as numeric(10,2)) price "
+                            "from urunler where uid = 1"));
     q.open();
     q.edit();
     struct Case {
@@ -558,8 +559,14 @@ TEST_P(QueryEdit, NumbersOutsideTheColumnAndBlanksAreConversionErrors) {
         {"ukdvmatrah", QStringLiteral("-2147483648"), ""},
         {"small", QStringLiteral("32768"), "integer"},
         {"small", QStringLiteral("-32768"), ""},
-        {"money", QStringLiteral("21474836,48"), "float"},
-        {"money", QStringLiteral("21474836,47"), ""},
+        // Seven digits before the point, as declared, although the storage
+        // would hold 21474836,47; a scanned barcode is no price.
+        {"money", QStringLiteral("10000000"), "float"},
+        {"money", QStringLiteral("9999999,99"), ""},
+        {"money", QStringLiteral("-9999999,99"), ""},
+        {"price", QStringLiteral("8690000000000"), "float"},
+        {"price", QStringLiteral("100000000"), "float"},
+        {"price", QStringLiteral("99999999,99"), ""},
         {"ukdvmatrah", QStringLiteral("   "), "integer"},
         {"usonsatfiy", QStringLiteral("  "), "float"},
         {"ustkgtar", QStringLiteral(" "), "date"},
@@ -664,14 +671,44 @@ TEST_P(QueryEdit, ConversionErrorsKeepTheValue) {
               QStringLiteral("8/5.000000000000000/42"));
 }
 
-TEST_P(QueryEdit, TextLongerThanTheColumnIsCut) {
+// A text is stored whole or refused, by the name the screen gives the
+// column; the length counts characters, as the server does.
+TEST_P(QueryEdit, TextLongerThanTheColumnIsRefusedByItsLabel) {
     seedProducts();
     Query q(conn);
-    q.setSql(QStringLiteral("select uid, ukod from urunler where uid = 1"));
+    q.setSql(QStringLiteral("select uid, ukod, uad from urunler where uid = 1"));
+    q.setDisplayLabel(QStringLiteral("UAD"), QStringLiteral("Ürün Adı"));
     q.open();
     q.edit();
-    q.fieldByName(QStringLiteral("ukod")).setAsString(QStringLiteral("ABCDEFGHIJKLMN"));
-    EXPECT_EQ(q.fieldByName(QStringLiteral("ukod")).asString(), QStringLiteral("ABCDEFGHIJ"));
+    const QString name100 = QString(100, QChar(0x015E));  // 'Ş', two bytes each
+    struct Case {
+        const char* field;
+        QString text;
+        QString refusal;  // empty: stored whole
+    } cases[] = {
+        {"ukod", QStringLiteral("ABCDEFGHIJ"), {}},
+        {"ukod", QStringLiteral("ABCDEFGHIJK"), QStringLiteral("UKOD en fazla 10 karakter olabilir..")},
+        {"uad", name100, {}},
+        {"uad", name100 + QLatin1Char('X'), QStringLiteral("Ürün Adı en fazla 100 karakter olabilir..")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        data::Field& f = q.fieldByName(QString::fromLatin1(c.field));
+        const QString before = f.asString();
+        try {
+            f.setAsString(c.text);
+            EXPECT_TRUE(c.refusal.isEmpty());
+            EXPECT_EQ(f.asString(), c.text);
+        } catch (const tk::ConversionError& e) {
+            EXPECT_EQ(e.message(), c.refusal);
+            EXPECT_EQ(f.asString(), before);
+        }
+    }
+    q.post();
+    q.updateSql = QStringLiteral("update urunler set ukod = :ukod, uad = :uad where uid = :old_uid");
+    q.applyUpdates();
+    conn.transaction().commit();
+    EXPECT_EQ(db->scalar(QStringLiteral("select uad from urunler where uid = 1")), name100);
 }
 
 TEST_P(QueryEdit, InsertAppendCancelAndDeleteMoveTheRows) {
@@ -900,27 +937,78 @@ TEST_P(QueryApply, ChangesGoInTheOrderTheyWereMade) {
               QStringLiteral("K1-old,K2,K3,K4,K1"));
 }
 
-TEST_P(QueryApply, FailedApplyKeepsWhatWasNotSent) {
-    seedProducts();
-    Query q(conn);
-    q.setSql(QStringLiteral("select uid, uad from urunler order by uid"));
-    q.updateSql = QStringLiteral("update urunler set uad = :uad where uid = :old_uid");
-    q.open();
-    q.edit();
-    q.fieldByName(QStringLiteral("uad")).setAsString(QStringLiteral("ok"));
-    q.post();
-    q.next();
-    q.edit();
-    // The id of the first row again: the server refuses the second update.
-    q.fieldByName(QStringLiteral("uid")).setAsString(QStringLiteral("1"));
-    q.post();
-    q.updateSql = QStringLiteral("update urunler set uad = :uad, uid = :uid where uid = :old_uid");
-    EXPECT_THROW(q.applyUpdates(), DatabaseError);
-    EXPECT_TRUE(q.updatesPending());
-    q.cancelUpdates();
-    EXPECT_FALSE(q.updatesPending());
-    conn.transaction().commit();
-    EXPECT_EQ(db->scalar(QStringLiteral("select uad from urunler where uid = 1")), QStringLiteral("ok"));
+// A change the server refuses (a trigger here; a constraint or a lock
+// time-out alike) is dropped with what waited behind it: the rows show what
+// the database holds, the clerk's next change goes out alone, and a
+// refusal that lasts blocks nothing else. Once: the clerk tries the same
+// change again after the cause is gone, and it is stored once.
+TEST_P(QueryApply, ARefusedChangeIsDroppedNotSentAgain) {
+    enum class Op { Insert, Update, Delete };
+    struct Case {
+        Op op;
+        bool lasting;
+        const char* stored;
+    } cases[] = {
+        {Op::Insert, false, "1/a,2/y,3/c"}, {Op::Insert, true, "1/a,2/y"},
+        {Op::Update, false, "1/x,2/y"},     {Op::Update, true, "1/a,2/y"},
+        {Op::Delete, false, "2/y"},         {Op::Delete, true, "1/a,2/y"},
+    };
+    db->exec(QStringLiteral("create exception refused 'refused'"));
+    db->exec(QStringLiteral("create table refuse (id integer)"));
+    db->exec(QStringLiteral("create table t (id integer not null primary key, v varchar(10))"));
+    db->exec(QStringLiteral(
+        "create trigger t_refuse for t before insert or update or delete as begin "
+        "if (exists (select 1 from refuse where id = coalesce(old.id, new.id))) then exception refused; end"));
+    auto shown = [](Query& q) {
+        QStringList rows;
+        for (int r = 0; r < q.recordCount(); ++r)
+            rows << q.rowText(r, 0) + QLatin1Char('/') + q.rowText(r, 1);
+        return rows.join(QLatin1Char(','));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.op) * 2 + c.lasting);
+        db->exec(QStringLiteral("delete from refuse"));
+        db->exec(QStringLiteral("delete from t"));
+        db->exec(QStringLiteral("insert into t values (1, 'a')"));
+        db->exec(QStringLiteral("insert into t values (2, 'b')"));
+        db->exec(QStringLiteral("insert into refuse values (%1)").arg(c.op == Op::Insert ? 3 : 1));
+        Query q(conn);
+        q.setSql(QStringLiteral("select id, v from t order by id"));
+        q.open();
+        auto change = [&] {
+            q.first();
+            if (c.op == Op::Insert) {
+                q.append();
+                q.fieldByName(QStringLiteral("id")).setAsInteger(3);
+                q.fieldByName(QStringLiteral("v")).setAsString(QStringLiteral("c"));
+                q.post();
+            } else if (c.op == Op::Update) {
+                q.edit();
+                q.fieldByName(QStringLiteral("v")).setAsString(QStringLiteral("x"));
+                q.post();
+            } else {
+                q.deleteRow();
+            }
+            q.applyUpdates();
+        };
+        EXPECT_THROW(change(), DatabaseError);
+        EXPECT_FALSE(q.updatesPending());
+        EXPECT_EQ(shown(q), QStringLiteral("1/a,2/b"));
+        if (!c.lasting) {
+            conn.executeImmediate(QStringLiteral("delete from refuse"));
+            EXPECT_NO_THROW(change());
+        }
+        q.moveTo(q.recordCount() - 1);
+        if (c.op == Op::Insert && !c.lasting)
+            q.prior();
+        q.edit();
+        q.fieldByName(QStringLiteral("v")).setAsString(QStringLiteral("y"));
+        q.post();
+        EXPECT_NO_THROW(q.applyUpdates());
+        conn.transaction().commit();
+        EXPECT_EQ(db->scalar(QStringLiteral("select list(id || '/' || v, ',') from (select * from t order by id)")),
+                  QLatin1String(c.stored));
+    }
 }
 
 // Generated statements: WhereAll finds the row only while every column is
