@@ -312,8 +312,16 @@ double truncTo(double value, int places) {
 double toCurrency(double value) { return roundTo4(value); }
 
 double lineTotal(qint64 quantity, double unitPrice) {
-    const qint64 priceUnits = std::llround(roundTo4(unitPrice) * 10000.0);
-    return static_cast<double>(quantity * priceUnits) / 10000.0;
+    // Amounts are counted in ten-thousandths, which a double holds exactly
+    // up to 2^53; a total past that (a barcode taken as a price, say) would
+    // be stored and charged as some other number.
+    constexpr double exactUnits = 9007199254740992.0;  // 2^53
+    const double price = roundTo4(unitPrice) * 10000.0;
+    qint64 units = 0;
+    if (!std::isfinite(price) || std::fabs(price) >= exactUnits ||
+        __builtin_mul_overflow(quantity, std::llround(price), &units) || std::fabs(static_cast<double>(units)) >= exactUnits)
+        throw ConversionError(QStringLiteral("\"%1 x %2\" is not a valid float").arg(quantity).arg(floatToStr(unitPrice)));
+    return static_cast<double>(units) / 10000.0;
 }
 
 double addAmount(double total, double amount) {

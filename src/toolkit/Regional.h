@@ -54,6 +54,7 @@ double toCurrency(double value);
 
 // An invoice line's total: quantity times unit price in four-place fixed
 // point, so no binary residue reaches the stored amount (3 x 2,5 is 7,5).
+// A total too large to keep exactly raises ConversionError.
 double lineTotal(qint64 quantity, double unitPrice);
 // One more amount on a running invoice total, added in four-place fixed
 // point so that 0,1 + 0,2 comes to exactly 0,3.
