@@ -90,4 +90,16 @@ TEST(SqlText, ReturningAndInsertTable) {
     EXPECT_EQ(quoteIdent(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
 }
 
+// The precision a select declares for a cast column, found by the column's
+// name; a cast compared in a condition names no column.
+TEST(SqlText, CastPrecisionsByColumnName) {
+    const auto found = castPrecisions(QStringLiteral(
+        "select cast(a as numeric(10,2)) a, cast(b as decimal(9, 2)) as \"Bb\", cast(c as numeric(18,4)) "
+        "from t where cast(d as numeric(5,2)) = :d and x = 'cast(e as numeric(4,2)) e'"));
+    QStringList shown;
+    for (const auto& f : found)
+        shown << f.column + QLatin1Char('=') + QString::number(f.precision);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("A=10"), QStringLiteral("Bb=9")}));
+}
+
 } // namespace

@@ -453,6 +453,78 @@ TEST_F(PurchaseLinesTest, AValueThatDoesNotConvertLeavesNoHalfFilledLineBehind) 
     }
 }
 
+// A new line, a removal or a sale price the server refuses (a trigger here;
+// a constraint or a lock time-out alike) shows the error and is dropped: the
+// screen shows what is stored, and the next "+" stores its own line once,
+// whether the refusal is lifted in between or lasts.
+TEST_F(PurchaseLinesTest, WhatTheServerRefusesIsDroppedNotSentAgainWithTheNextPlus) {
+    db.exec(QStringLiteral("create exception refused 'Reddedildi'"));
+    db.exec(QStringLiteral("create table refuse (what varchar(20))"));
+    db.exec(QStringLiteral(
+        "create trigger line_refuse for alfatdetay before insert or delete as begin "
+        "if (exists (select 1 from refuse where what = iif(inserting, new.alfurunbarkod, 'DELETE'))) then "
+        "exception refused; end"));
+    db.exec(QStringLiteral("create trigger price_refuse for urunler before update as begin "
+                           "if (exists (select 1 from refuse where what = 'PRICE')) then exception refused; end"));
+    enum class Refused { Line, Removal, SalePrice };
+    struct Case {
+        Refused what;
+        bool lasting;
+        const char* stored;  // the invoice's lines afterwards
+    } cases[] = {
+        {Refused::Line, false, "1*2.0000=2.0000"},
+        {Refused::Line, true, "1*2.0000=2.0000"},
+        {Refused::Removal, false, "4*1.0000=4.0000 1*2.0000=2.0000"},
+        {Refused::Removal, true, "4*1.0000=4.0000 1*2.0000=2.0000"},
+        {Refused::SalePrice, false, "1*2.0000=2.0000"},
+        {Refused::SalePrice, true, "1*2.0000=2.0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.what) * 2 + c.lasting);
+        db.exec(QStringLiteral("delete from refuse"));
+        db.exec(QStringLiteral("delete from alfatdetay where alfbasid = 7"));
+        if (c.what == Refused::Removal)
+            line(7, QStringLiteral("VAR"), 4, 1);
+        TForm7& f = openLines();
+        dialogs.clear();
+        switch (c.what) {
+        case Refused::Line:
+            db.exec(QStringLiteral("insert into refuse values ('7770001000011')"));
+            addLine(f, QStringLiteral("7770001000011"), QStringLiteral("2"), QStringLiteral("8"));
+            break;
+        case Refused::Removal:
+            db.exec(QStringLiteral("insert into refuse values ('DELETE')"));
+            dialogs.answer(true);
+            testsupport::click(f.Button2);
+            break;
+        case Refused::SalePrice:
+            db.exec(QStringLiteral("insert into refuse values ('PRICE')"));
+            dialogs.answer(true);
+            addLine(f, QStringLiteral("7770001000011"), QStringLiteral("2"), QStringLiteral("8"), QStringLiteral("99"));
+            // The product shows its stored price again, so that the next "+"
+            // asks anew instead of taking 99 for the product's own.
+            EXPECT_EQ(f.ib1.fieldByName(QStringLiteral("usonsatfiy")).asString(), QStringLiteral("12"));
+            break;
+        }
+        ASSERT_EQ(dialogs.errors().size(), 1);
+        EXPECT_TRUE(dialogs.errors().first().contains(QStringLiteral("Reddedildi")));
+        EXPECT_FALSE(f.ib2.updatesPending());
+        EXPECT_FALSE(f.ib1.updatesPending());
+        EXPECT_EQ(gridColumn(f.DBGrid2, 1), c.what == Refused::Removal ? QStringList{"VAR"} : QStringList{});
+        EXPECT_EQ(product(101, "usonsatfiy"), QStringLiteral("12"));
+
+        if (!c.lasting)
+            db.exec(QStringLiteral("delete from refuse"));
+        dialogs.clear();
+        addLine(f, QStringLiteral("7770001000028"), QStringLiteral("1"), QStringLiteral("2"));
+        EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join('|').toStdString();
+        EXPECT_EQ(storedLines(), QLatin1String(c.stored));
+        EXPECT_EQ(f.DBGrid2->model()->rowCount(), c.what == Refused::Removal ? 2 : 1);
+        EXPECT_EQ(product(101, "usonsatfiy"), QStringLiteral("12"));
+        form.reset();
+    }
+}
+
 TEST_F(PurchaseLinesTest, WithoutAHeaderIdNoLineIsStored) {
     TForm7& f = openLines(QString());
     EXPECT_EQ(f.Label4->caption(), QStringLiteral("Ür.Say:0"));

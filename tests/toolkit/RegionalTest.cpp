@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "toolkit/Errors.h"
 #include "toolkit/Regional.h"
@@ -194,6 +196,19 @@ TEST(StrToAmount, EitherSeparatorButNeverAThousandsGroup) {
     for (const Case& c : englishCases)
         check(c);
     tk::setRegional(saved);
+}
+
+// A line total is exact in ten-thousandths, or refused: a barcode scanned
+// into a price box makes no total that would be stored as another number.
+TEST(LineTotal, ExactOrRefused) {
+    EXPECT_EQ(tk::lineTotal(3, 2.5), 7.5);
+    EXPECT_EQ(tk::lineTotal(-2, 0.1), -0.2);
+    EXPECT_EQ(tk::lineTotal(1000, 99999999.99), 99999999990.0);
+    for (auto [quantity, price] : {std::pair<qint64, double>{1, 8.69e12}, {107, 8.69e12}, {2147483647, 99999999.99},
+                                   {1, std::numeric_limits<double>::infinity()}}) {
+        SCOPED_TRACE(quantity);
+        EXPECT_THROW(tk::lineTotal(quantity, price), tk::ConversionError);
+    }
 }
 
 TEST(StrToInt, DigitsWithSignAndBlanks) {
