@@ -70,6 +70,10 @@ void openProductCard(app::Terminal& terminal, QWidget* owner, const QString& bar
     });
 }
 
+void openProductCard(app::Terminal& terminal, QWidget* owner) {
+    tk::showModalForm(std::make_unique<TForm3>(terminal, owner));
+}
+
 } // namespace stock
 
 TForm3::TForm3(app::Terminal& terminal, QWidget* owner)
