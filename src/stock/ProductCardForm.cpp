@@ -28,6 +28,11 @@ const QString ProductUpdate = QStringLiteral(
     "UGRUP1 = :UGRUP1, UGRUP2 = :UGRUP2, UGRUP3 = :UGRUP3, USONALFIYAT = :USONALFIYAT, "
     "USONSATFIY = :USONSATFIY where UID = :OLD_UID");
 const QString ProductDelete = QStringLiteral("delete from URUNLER where UID = :OLD_UID");
+// A new product is stored with what the card has set for it, the barcode and
+// the passive flag; the columns it leaves out take the database's defaults.
+const QString NewProductInsert = QStringLiteral("insert into URUNLER (UBARKOD, UAKPAS) values (:UBARKOD, :UAKPAS)");
+// A product added from the card is passive until someone makes it active.
+const QString NewProductFlag = QStringLiteral("P");
 
 const QString ShelfInsert = QStringLiteral(
     "insert into RAFBARKODU (RFBRKDNO, RFBRKDURAD, RFBRKID, RFSATFIY, RFURID) "
@@ -396,13 +401,17 @@ void TForm3::Button2Click() {
     ComboBox1->setText(QString());
     ComboBox2->setText(QString());
     ComboBox3->setText(QString());
-    ComboBox4->setText(QStringLiteral("P"));
+    ComboBox4->setText(NewProductFlag);
     PageControl1->setEnabled(true);
-    // A row holding only the barcode; the database gives it its id.
-    ib1.insert();
-    ib1.fieldByName(QStringLiteral("ubarkod")).setAsString(searchedBarcode);
-    ib1.post();
-    ib1.applyUpdates();
+    // The database gives the row its id.
+    {
+        const QScopedValueRollback newProduct(ib1.insertSql, NewProductInsert);
+        ib1.insert();
+        ib1.fieldByName(QStringLiteral("ubarkod")).setAsString(searchedBarcode);
+        ib1.fieldByName(QStringLiteral("uakpas")).setAsString(NewProductFlag);
+        ib1.post();
+        ib1.applyUpdates();
+    }
     terminal.transaction().commitRetaining();
     Edit1->setText(searchedBarcode);
     Edit4->setFocus();

@@ -291,10 +291,12 @@ TEST_F(ProductCardTest, AcceptingANewProductStoresTheBarcodeAloneAndLoadsIt) {
     EXPECT_EQ(dialogs.errors(), QStringList());
     const QString uid = one(QStringLiteral("select uid from urunler where ubarkod = ?"), {Unknown});
     ASSERT_FALSE(uid.isEmpty());
+    // Passive, as the card set it; the rest is left to the database.
     EXPECT_EQ(one(QStringLiteral("select coalesce(uad, '-') || coalesce(uakpas, '-') || coalesce(ugrup1, '-') || "
                                  "coalesce(cast(usonsatfiy as integer), -1) from urunler where uid = ?"),
                   {uid}),
-              QStringLiteral("----1"));
+              QStringLiteral("-P--1"));
+    EXPECT_EQ(form->ComboBox4->text(), QStringLiteral("P"));
     EXPECT_EQ(form->cardState, 1);
     EXPECT_EQ(form->Label8->caption(), uid);
     EXPECT_EQ(form->Edit1->text(), Unknown);
@@ -306,7 +308,8 @@ TEST_F(ProductCardTest, AcceptingANewProductStoresTheBarcodeAloneAndLoadsIt) {
     // The user names it and saves: the row gets what was typed.
     testsupport::typeText(form->Edit4, QStringLiteral("yeni urun"));
     testsupport::click(form->Button1);
-    EXPECT_EQ(one(QStringLiteral("select uad from urunler where uid = ?"), {uid}), QStringLiteral("YENİ URUN"));
+    EXPECT_EQ(one(QStringLiteral("select uad || '|' || uakpas from urunler where uid = ?"), {uid}),
+              QStringLiteral("YENİ URUN|P"));
 }
 
 TEST_F(ProductCardTest, SavingWritesTheCardAndOneShelfBarcodeWhateverTheAnswers) {
