@@ -49,6 +49,7 @@ const QString TooShort = QStringLiteral("En az 5 Karakter girmelisiniz..");
 const QString AskNewProduct = QStringLiteral("Bu Barkodda/İsimde Ürün Yok..\n\rYeni ürün eklemek istiyormusunuz?");
 const QString SeveralProducts = QStringLiteral("Birden çok ürün bulundu..");
 const QString TooLong = QStringLiteral("Barkod en fazla %1 karakter olabilir..");
+const QString ConfirmCaption = QStringLiteral("Onay");
 const QString AskShelfBarcode = QStringLiteral("Raf Barkodu Eklensinmi?");
 const QString ShelfBarcodeExists = QStringLiteral("Bu ürün Zaten Eklenmiş..");
 const QString NoActiveProduct = QStringLiteral("Aktif Kayıt Yok Yada Stok Adedi Girmediniz..");
@@ -479,6 +480,11 @@ void TForm3::writeProduct() {
     column("uakpas").setAsString(ComboBox4->text());
 }
 
+void TForm3::offerShelfBarcode() {
+    if (tk::askYesNo(ConfirmCaption, AskShelfBarcode))
+        RafBrkdClick();
+}
+
 void TForm3::Button1Click() {
     if (cardState == 1 && !Label8->caption().isEmpty()) {
         terminal.connection().disconnect();
@@ -496,8 +502,7 @@ void TForm3::Button1Click() {
         ib1.post();
         ib1.applyUpdates();
         terminal.transaction().commitRetaining();
-        if (tk::askYesNo(AskShelfBarcode))
-            RafBrkdClick();
+        offerShelfBarcode();
         PageControl1->setEnabled(false);
         tk::showMessage(QStringLiteral("Ürün Kaydedildi"));
         temizleClick();
@@ -515,8 +520,7 @@ void TForm3::Button1Click() {
             ib1.applyUpdates();
             terminal.transaction().commitRetaining();
             PageControl1->setEnabled(false);
-            if (tk::askYesNo(AskShelfBarcode))
-                RafBrkdClick();
+            offerShelfBarcode();
             tk::showMessage(QStringLiteral("Ürün Eklendi"));
             temizleClick();
             Label8->setCaption(QString());

@@ -134,6 +134,9 @@ private:
     // Inserts a movement of the product in ib1 into ibstok (not posted).
     void insertMovement(const QString& document, const QString& direction);
 
+    // Asks whether to register the shelf barcode of the product just saved.
+    void offerShelfBarcode();
+
     // Set while the search runs again for a product just added.
     bool addingProduct_ = false;
 };

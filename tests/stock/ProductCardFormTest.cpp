@@ -329,6 +329,7 @@ TEST_F(ProductCardTest, SavingWritesTheCardAndOneShelfBarcodeWhateverTheAnswers)
     testsupport::click(form->Button1);
 
     EXPECT_EQ(dialogs.questions(), QStringList{"Raf Barkodu Eklensinmi?"});
+    EXPECT_EQ(dialogs.shown().front().caption, QStringLiteral("Onay"));
     EXPECT_EQ(dialogs.messages(), QStringList{"Ürün Kaydedildi"});
     EXPECT_EQ(one(QStringLiteral("select uad || '|' || ugrup1 || '|' || ugrup2 || '|' || uakpas || '|' || "
                                  "cast(usonsatfiy * 100 as integer) || '|' || cast(usonalfiyat * 100 as integer) || "
