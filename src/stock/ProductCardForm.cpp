@@ -344,6 +344,7 @@ void TForm3::Edit3Enter() { Edit3->setFocus(); }
 
 void TForm3::Button2Click() {
     cardState = 0;
+    productShown_ = false;
     searchedBarcode = Edit1->text();
     PageControl1->setActivePage(TabSheet1);
     Edit6->clear();
@@ -365,6 +366,7 @@ void TForm3::Button2Click() {
 
     if (ib1.recordCount() == 1) {
         showProduct();
+        productShown_ = true;
         cardState = 1;
         Label7->setCaption(QString::number(stock::stockOnHand(ib4, Label8->caption())));
         ib4.close();
@@ -404,6 +406,7 @@ void TForm3::Button2Click() {
     ComboBox3->setText(QString());
     ComboBox4->setText(NewProductFlag);
     PageControl1->setEnabled(true);
+    productShown_ = true;
     // The database gives the row its id.
     {
         const QScopedValueRollback newProduct(ib1.insertSql, NewProductInsert);
@@ -485,7 +488,13 @@ void TForm3::offerShelfBarcode() {
         RafBrkdClick();
 }
 
+// A cleared card keeps cardState and Label8 of the product it showed, for the
+// stock page; its empty boxes must not be written over that product.
 void TForm3::Button1Click() {
+    if (!productShown_) {
+        Edit1->setFocus();
+        return;
+    }
     if (cardState == 1 && !Label8->caption().isEmpty()) {
         terminal.connection().disconnect();
         rereadByMainBarcode();
@@ -533,7 +542,7 @@ void TForm3::Button1Click() {
 
 void TForm3::RafBrkdClick() {
     // A cleared card has no barcode, name or price left to label the shelf with.
-    if (!Label8->caption().isEmpty() && !Edit1->text().isEmpty()) {
+    if (productShown_ && !Edit1->text().isEmpty()) {
         ibq.close();
         ibq.setSql(QStringLiteral("select * from rafbarkodu where rfbrkdno = :RFBRKDNO"));
         ibq.paramByName(QStringLiteral("RFBRKDNO")).setAsString(searchedBarcode);
@@ -565,6 +574,7 @@ void TForm3::temizleClick() {
     ib3.close();
     ib4.close();
     ibstok.close();
+    productShown_ = false;
     Edit1->clear();
     Edit2->clear();
     Edit3->clear();
