@@ -256,7 +256,12 @@ void TForm7::ib1AfterOpen() {
     if (ib1.recordCount() < 1) {
         if (tk::askYesNo(UnknownProduct)) {
             const bool linesShown = ib2.active();
-            stock::openProductCard(terminal, this, Edit1->text());
+            // The card searches a scanned barcode itself; a name is no
+            // barcode, so for a name the card opens empty, for the scan.
+            if (rb1->isChecked())
+                stock::openProductCard(terminal, this, Edit1->text());
+            else
+                stock::openProductCard(terminal, this);
             // The card works on the shared connection and may have ended it,
             // which closes the lines; the screen comes back as it was.
             if (linesShown && !ib2.active())

@@ -28,6 +28,11 @@ const QString ProductUpdate = QStringLiteral(
     "UGRUP1 = :UGRUP1, UGRUP2 = :UGRUP2, UGRUP3 = :UGRUP3, USONALFIYAT = :USONALFIYAT, "
     "USONSATFIY = :USONSATFIY where UID = :OLD_UID");
 const QString ProductDelete = QStringLiteral("delete from URUNLER where UID = :OLD_UID");
+// A new product is stored with what the card has set for it, the barcode and
+// the passive flag; the columns it leaves out take the database's defaults.
+const QString NewProductInsert = QStringLiteral("insert into URUNLER (UBARKOD, UAKPAS) values (:UBARKOD, :UAKPAS)");
+// A product added from the card is passive until someone makes it active.
+const QString NewProductFlag = QStringLiteral("P");
 
 const QString ShelfInsert = QStringLiteral(
     "insert into RAFBARKODU (RFBRKDNO, RFBRKDURAD, RFBRKID, RFSATFIY, RFURID) "
@@ -44,6 +49,7 @@ const QString TooShort = QStringLiteral("En az 5 Karakter girmelisiniz..");
 const QString AskNewProduct = QStringLiteral("Bu Barkodda/İsimde Ürün Yok..\n\rYeni ürün eklemek istiyormusunuz?");
 const QString SeveralProducts = QStringLiteral("Birden çok ürün bulundu..");
 const QString TooLong = QStringLiteral("Barkod en fazla %1 karakter olabilir..");
+const QString ConfirmCaption = QStringLiteral("Onay");
 const QString AskShelfBarcode = QStringLiteral("Raf Barkodu Eklensinmi?");
 const QString ShelfBarcodeExists = QStringLiteral("Bu ürün Zaten Eklenmiş..");
 const QString NoActiveProduct = QStringLiteral("Aktif Kayıt Yok Yada Stok Adedi Girmediniz..");
@@ -68,6 +74,10 @@ void openProductCard(app::Terminal& terminal, QWidget* owner, const QString& bar
         card.Edit1->setText(barcode);
         tk::runGuarded([&card] { card.Button2Click(); });
     });
+}
+
+void openProductCard(app::Terminal& terminal, QWidget* owner) {
+    tk::showModalForm(std::make_unique<TForm3>(terminal, owner));
 }
 
 } // namespace stock
@@ -334,6 +344,7 @@ void TForm3::Edit3Enter() { Edit3->setFocus(); }
 
 void TForm3::Button2Click() {
     cardState = 0;
+    productShown_ = false;
     searchedBarcode = Edit1->text();
     PageControl1->setActivePage(TabSheet1);
     Edit6->clear();
@@ -355,6 +366,7 @@ void TForm3::Button2Click() {
 
     if (ib1.recordCount() == 1) {
         showProduct();
+        productShown_ = true;
         cardState = 1;
         Label7->setCaption(QString::number(stock::stockOnHand(ib4, Label8->caption())));
         ib4.close();
@@ -392,13 +404,18 @@ void TForm3::Button2Click() {
     ComboBox1->setText(QString());
     ComboBox2->setText(QString());
     ComboBox3->setText(QString());
-    ComboBox4->setText(QStringLiteral("P"));
+    ComboBox4->setText(NewProductFlag);
     PageControl1->setEnabled(true);
-    // A row holding only the barcode; the database gives it its id.
-    ib1.insert();
-    ib1.fieldByName(QStringLiteral("ubarkod")).setAsString(searchedBarcode);
-    ib1.post();
-    ib1.applyUpdates();
+    productShown_ = true;
+    // The database gives the row its id.
+    {
+        const QScopedValueRollback newProduct(ib1.insertSql, NewProductInsert);
+        ib1.insert();
+        ib1.fieldByName(QStringLiteral("ubarkod")).setAsString(searchedBarcode);
+        ib1.fieldByName(QStringLiteral("uakpas")).setAsString(NewProductFlag);
+        ib1.post();
+        ib1.applyUpdates();
+    }
     terminal.transaction().commitRetaining();
     Edit1->setText(searchedBarcode);
     Edit4->setFocus();
@@ -466,7 +483,18 @@ void TForm3::writeProduct() {
     column("uakpas").setAsString(ComboBox4->text());
 }
 
+void TForm3::offerShelfBarcode() {
+    if (tk::askYesNo(ConfirmCaption, AskShelfBarcode))
+        RafBrkdClick();
+}
+
+// A cleared card keeps cardState and Label8 of the product it showed, for the
+// stock page; its empty boxes must not be written over that product.
 void TForm3::Button1Click() {
+    if (!productShown_) {
+        Edit1->setFocus();
+        return;
+    }
     if (cardState == 1 && !Label8->caption().isEmpty()) {
         terminal.connection().disconnect();
         rereadByMainBarcode();
@@ -483,8 +511,7 @@ void TForm3::Button1Click() {
         ib1.post();
         ib1.applyUpdates();
         terminal.transaction().commitRetaining();
-        if (tk::askYesNo(AskShelfBarcode))
-            RafBrkdClick();
+        offerShelfBarcode();
         PageControl1->setEnabled(false);
         tk::showMessage(QStringLiteral("Ürün Kaydedildi"));
         temizleClick();
@@ -502,8 +529,7 @@ void TForm3::Button1Click() {
             ib1.applyUpdates();
             terminal.transaction().commitRetaining();
             PageControl1->setEnabled(false);
-            if (tk::askYesNo(AskShelfBarcode))
-                RafBrkdClick();
+            offerShelfBarcode();
             tk::showMessage(QStringLiteral("Ürün Eklendi"));
             temizleClick();
             Label8->setCaption(QString());
@@ -516,7 +542,7 @@ void TForm3::Button1Click() {
 
 void TForm3::RafBrkdClick() {
     // A cleared card has no barcode, name or price left to label the shelf with.
-    if (!Label8->caption().isEmpty() && !Edit1->text().isEmpty()) {
+    if (productShown_ && !Edit1->text().isEmpty()) {
         ibq.close();
         ibq.setSql(QStringLiteral("select * from rafbarkodu where rfbrkdno = :RFBRKDNO"));
         ibq.paramByName(QStringLiteral("RFBRKDNO")).setAsString(searchedBarcode);
@@ -548,6 +574,7 @@ void TForm3::temizleClick() {
     ib3.close();
     ib4.close();
     ibstok.close();
+    productShown_ = false;
     Edit1->clear();
     Edit2->clear();
     Edit3->clear();

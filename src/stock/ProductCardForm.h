@@ -134,6 +134,12 @@ private:
     // Inserts a movement of the product in ib1 into ibstok (not posted).
     void insertMovement(const QString& document, const QString& direction);
 
+    // Asks whether to register the shelf barcode of the product just saved.
+    void offerShelfBarcode();
+
+    // Whether the boxes hold the product a search loaded, or the new one the
+    // card set up: not since cleared. Only then does a save write them.
+    bool productShown_ = false;
     // Set while the search runs again for a product just added.
     bool addingProduct_ = false;
 };

@@ -621,6 +621,34 @@ TEST_F(PurchaseLinesTest, AnUnknownBarcodeOffersTheProductCardAndComesBackUnchan
     EXPECT_EQ(dialogs.questions(), QStringList{UnknownProduct});
 }
 
+// A name is no barcode: the card opens empty for the clerk to scan the
+// product's barcode, instead of searching, and storing, the typed name.
+TEST_F(PurchaseLinesTest, AnUnknownNameOpensTheProductCardEmptyAndAddsNothing) {
+    TForm7& f = openLines();
+    testsupport::click(f.rb2);
+    dialogs.answer(true);
+    dialogs.answer(true);   // the card would add a product, were it asked
+    bool shown = false;
+    testsupport::whenShown<TForm3>([&](TForm3* card) {
+        shown = true;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(card));
+        EXPECT_TRUE(card->Edit1->text().isEmpty());
+        EXPECT_TRUE(card->Edit1->hasFocus());
+        EXPECT_TRUE(card->searchedBarcode.isEmpty());
+        EXPECT_EQ(card->cardState, 0);
+        card->close();
+    });
+
+    scan(f, QStringLiteral("DEFTERX"));
+
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(dialogs.texts(), QStringList{UnknownProduct});
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from urunler")), QStringLiteral("4"));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    EXPECT_EQ(QApplication::focusWidget(), f.Edit1);
+    EXPECT_EQ(f.Edit1->selectedText(), QStringLiteral("DEFTERX"));
+}
+
 // ------------------------------------------------------------ leaving
 
 TEST_F(PurchaseLinesTest, ClosingKeepsTheLinesAndEndsTheConnection) {

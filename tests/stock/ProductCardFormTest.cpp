@@ -7,6 +7,8 @@
 #include <QTabBar>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/Screens.h"
 #include "stock/ProductCardForm.h"
 #include "stock/ProductCardOpener.h"
@@ -291,10 +293,12 @@ TEST_F(ProductCardTest, AcceptingANewProductStoresTheBarcodeAloneAndLoadsIt) {
     EXPECT_EQ(dialogs.errors(), QStringList());
     const QString uid = one(QStringLiteral("select uid from urunler where ubarkod = ?"), {Unknown});
     ASSERT_FALSE(uid.isEmpty());
+    // Passive, as the card set it; the rest is left to the database.
     EXPECT_EQ(one(QStringLiteral("select coalesce(uad, '-') || coalesce(uakpas, '-') || coalesce(ugrup1, '-') || "
                                  "coalesce(cast(usonsatfiy as integer), -1) from urunler where uid = ?"),
                   {uid}),
-              QStringLiteral("----1"));
+              QStringLiteral("-P--1"));
+    EXPECT_EQ(form->ComboBox4->text(), QStringLiteral("P"));
     EXPECT_EQ(form->cardState, 1);
     EXPECT_EQ(form->Label8->caption(), uid);
     EXPECT_EQ(form->Edit1->text(), Unknown);
@@ -306,7 +310,8 @@ TEST_F(ProductCardTest, AcceptingANewProductStoresTheBarcodeAloneAndLoadsIt) {
     // The user names it and saves: the row gets what was typed.
     testsupport::typeText(form->Edit4, QStringLiteral("yeni urun"));
     testsupport::click(form->Button1);
-    EXPECT_EQ(one(QStringLiteral("select uad from urunler where uid = ?"), {uid}), QStringLiteral("YENİ URUN"));
+    EXPECT_EQ(one(QStringLiteral("select uad || '|' || uakpas from urunler where uid = ?"), {uid}),
+              QStringLiteral("YENİ URUN|P"));
 }
 
 TEST_F(ProductCardTest, SavingWritesTheCardAndOneShelfBarcodeWhateverTheAnswers) {
@@ -326,6 +331,7 @@ TEST_F(ProductCardTest, SavingWritesTheCardAndOneShelfBarcodeWhateverTheAnswers)
     testsupport::click(form->Button1);
 
     EXPECT_EQ(dialogs.questions(), QStringList{"Raf Barkodu Eklensinmi?"});
+    EXPECT_EQ(dialogs.shown().front().caption, QStringLiteral("Onay"));
     EXPECT_EQ(dialogs.messages(), QStringList{"Ürün Kaydedildi"});
     EXPECT_EQ(one(QStringLiteral("select uad || '|' || ugrup1 || '|' || ugrup2 || '|' || uakpas || '|' || "
                                  "cast(usonsatfiy * 100 as integer) || '|' || cast(usonalfiyat * 100 as integer) || "
@@ -377,6 +383,70 @@ TEST_F(ProductCardTest, ProductFoundByItsSecondBarcodeIsNotSavedAndTheCardStays)
     EXPECT_EQ(one(QStringLiteral("select uad || '|' || ubarkod from urunler where uid = 1")),
               QStringLiteral("SİYAH ÇAY|8691000000011"));
     EXPECT_EQ(number(QStringLiteral("select count(*) from rafbarkodu")), 0);
+}
+
+// A cleared card keeps the product id and cardState for the stock page; a
+// save must not copy its empty boxes into that product, whichever way it was
+// cleared, nor offer to label the shelf with them.
+TEST_F(ProductCardTest, SavingAClearedCardWritesNothing) {
+    const QString row = QStringLiteral(
+        "select uad || '|' || uakpas || '|' || ugrup1 || '|' || ugrup2 || '|' || ugrup3 || '|' || "
+        "cast(usonalfiyat * 100 as integer) || '|' || cast(usonsatfiy * 100 as integer) || '|' || ubarkod || '|' || "
+        "obrk2 from urunler where uid = 1");
+    const QString stored = one(row);
+    ASSERT_EQ(stored, QStringLiteral("SİYAH ÇAY|A|İÇECEK|ÇAY KAHVE|REYON 2|9850|12990|8691000000011|4242000000018"));
+    struct Case {
+        const char* way;
+        std::function<void()> clear;
+    } cases[] = {
+        {"Temizle", [&] { testsupport::click(form->temizle); }},
+        {"a tap into the barcode box",
+         [&] {
+             testsupport::click(form->Edit4);
+             testsupport::click(form->Edit1);
+         }},
+        {"a barcode typed after the tap, not searched",
+         [&] {
+             testsupport::click(form->Edit4);
+             testsupport::click(form->Edit1);
+             QTest::keyClicks(form->Edit1, Tea);
+         }},
+        {"Stok Ekle",
+         [&] {
+             testsupport::typeText(form->Edit6, QStringLiteral("5"));
+             testsupport::click(form->Button3);
+         }},
+        {"a stock correction",
+         [&] {
+             turnTo(form->TabSheet2);
+             count(QStringLiteral("3"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        open();
+        scan(Tea);
+        c.clear();
+        ASSERT_EQ(form->cardState, 1);
+        ASSERT_EQ(form->Label8->caption(), QStringLiteral("1"));
+        ASSERT_TRUE(form->Edit4->text().isEmpty());
+        dialogs.clear();
+
+        testsupport::click(form->Button1);
+
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('/')).toStdString();
+        EXPECT_EQ(one(row), stored);
+        EXPECT_EQ(number(QStringLiteral("select count(*) from rafbarkodu")), 0);
+        EXPECT_TRUE(form->Edit1->hasFocus());
+        EXPECT_EQ(form->cardState, 1) << "the stock page still has its product";
+        form.reset();
+    }
+    // A product searched again is saved again.
+    open();
+    scan(Tea);
+    testsupport::click(form->Button1);
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Ürün Kaydedildi"));
+    EXPECT_EQ(one(row), stored);
 }
 
 TEST_F(ProductCardTest, HalfUnitButtonsAppendWhateverTheBoxHolds) {
