@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/FormRegistry.h"
+#include "data/QueryTools.h"
 #include "stock/ProductLookup.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Errors.h"
@@ -288,14 +289,19 @@ void TForm2::Button1Click() {
         ib2.edit();
         ib2.fieldByName(QStringLiteral("uakpas")).setAsString(Active);
         ib2.post();
-        ib2.applyUpdates();
     }
     Edit3->setEnabled(false);
-    ib2.close();
 
-    ib1.applyUpdates();
-    ib1.close();
-    terminal.transaction().commit();
+    // The reading goes first, and one commit keeps both: a reading the
+    // server refuses must not leave the product activated by the next
+    // disconnect's commit.
+    data::allOrNothing(terminal.transaction(), [this] {
+        ib1.applyUpdates();
+        ib2.applyUpdates();
+        ib2.close();
+        ib1.close();
+        terminal.transaction().commit();
+    });
 
     // Ready for the next scan. Entering the box empties the status line, so
     // the status is written after.
