@@ -308,6 +308,17 @@ void Edit::setPasswordChar(QChar c) {
 // scan boxes empty themselves on entry, which must not happen then).
 void Edit::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
+    becomeActive();
+}
+
+void Edit::setFocus() {
+    QLineEdit::setFocus();
+    // On an inactive form the focus-in waits for the form's activation.
+    if (!hasFocus() && isVisible() && window()->focusWidget() == this)
+        becomeActive();
+}
+
+void Edit::becomeActive() {
     QPointer<Edit>& active = activeEdits()[window()];
     if (active == this)
         return;

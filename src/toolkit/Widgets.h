@@ -125,6 +125,14 @@ public:
     void setUpperCase(bool on);               // CharCase = upper
     void setPasswordChar(QChar c);            // '*' echoes each character as *
     QChar passwordChar() const { return passwordChar_; }
+    // Puts the focus in the box. On a form that is not the active window
+    // at that moment (a message box has closed, and the window system gives
+    // the form its activation back only later) the box is entered at once
+    // all the same, as on an active form: its enter handler runs here, in
+    // the order of the handler that moved the focus, and not after that
+    // handler has written what the entry would empty.
+    void setFocus();
+    using QLineEdit::setFocus;
     std::function<void()> onEnter;            // focus came in
     std::function<void()> onExit;             // focus went out
     std::function<void()> onChange;           // text changed by the user or the program
@@ -143,6 +151,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Makes the box the one active in its form, leaving the one that was.
+    void becomeActive();
     int color_ = 16777215;
     bool upper_ = false;
     QChar passwordChar_;

@@ -175,6 +175,41 @@ TEST_F(EditForm, AMessageBoxOverTheFormIsNotLeavingTheBox) {
     EXPECT_EQ(exits, 0);
 }
 
+// A handler that showed a box moves the focus and then writes a status that
+// entering the box would empty. A real window system gives the form back its
+// activation only after the handler has run on: the box is entered all the
+// same in the handler's order, and not once more when the activation comes,
+// so that the status stays.
+TEST_F(EditForm, FocusMovedWhileAMessageBoxHoldsTheActivationEntersTheBoxAtOnce) {
+    QStringList events;
+    QString status;
+    edit->onEnter = [&] {
+        events << "enter edit";
+        status.clear();
+    };
+    edit->onExit = [&] { events << "exit edit"; };
+    other->onEnter = [&] { events << "enter other"; };
+    other->onExit = [&] { events << "exit other"; };
+    activate();
+    other->setFocus(Qt::TabFocusReason);
+    events.clear();
+
+    QWidget box;
+    box.show();
+    QApplication::setActiveWindow(&box);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    edit->setFocus();
+    status = QStringLiteral("Stok Eklendi..");
+    EXPECT_EQ(events, (QStringList{"exit other", "enter edit"}));
+
+    box.close();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(events, (QStringList{"exit other", "enter edit"}));
+    EXPECT_EQ(status, QStringLiteral("Stok Eklendi.."));
+}
+
 // What a scan that found nothing or failed leaves in a scan box is selected,
 // through the message window over the form too, so that the next scan
 // replaces it. A scan that was handled and cleared leaves nothing, and an
