@@ -168,6 +168,9 @@ void TForm2::createControls() {
     Label12 = label(QStringLiteral("0"), 56, 224, 6, 13, false);
     Label13 = label(QStringLiteral("0"), 80, 237, 6, 13, false);
 
+    // A failed scan is heard: the clerk looks at the shelf.
+    Edit1->setFailureBell(true);
+    Edit6->setFailureBell(true);
     Edit1->onEnter = [this] { Edit1Enter(); };
     Edit1->onKeyPress = [this](QChar& key) { Edit1KeyPress(key); };
     Edit2->onKeyPress = [this](QChar& key) { Edit2KeyPress(key); };
@@ -239,7 +242,7 @@ void TForm2::Edit1KeyPress(QChar& key) {
         Edit2->clear();
         Edit2->setFocus();
     } else {
-        tk::showMessage(NoProduct);
+        tk::showFailedScan(NoProduct);
         Edit3->setEnabled(false);
         // The barcode stays on view, selected, so that the next scan replaces it.
         unknownBarcode_ = Edit1->text();
@@ -380,9 +383,9 @@ void TForm2::Edit6KeyPress(QChar& key) {
         Label13->setCaption(tk::floatToStr(ibr.fieldByName(QStringLiteral("usonsatfiy")).asFloat()));
         Button3Click();
     } else if (found == 0) {
-        tk::showMessage(NoShelfProduct);
+        tk::showFailedScan(NoShelfProduct);
     } else {
-        tk::showMessage(SeveralProducts);
+        tk::showFailedScan(SeveralProducts);
         QString barcodes;
         for (ibr.first(); !ibr.eof(); ibr.next())
             barcodes += ibr.fieldByName(QStringLiteral("ubarkod")).asString() + QStringLiteral(" -") +

@@ -351,10 +351,12 @@ void Edit::keyPressEvent(QKeyEvent* e) {
     if (onKeyPress) {
         const auto boxesBefore = dialogsShown();
         bool finished = false;
-        runGuarded([&] {
-            onKeyPress(key);
-            finished = true;
-        });
+        runGuarded(
+            [&] {
+                onKeyPress(key);
+                finished = true;
+            },
+            failureBell_ && typed == QChar(13) ? OnFailure::Bell : OnFailure::Quiet);
         if (!finished)   // a handler that failed swallows its key
             key = QChar();
         if (scanBox_ && typed == QChar(13) && dialogsShown() != boxesBefore && !text().isEmpty())
@@ -386,7 +388,8 @@ Button::Button(QWidget* parent, const QString& caption) : QPushButton(caption, p
     // screens use Enter in their boxes for their own steps.
     setAutoDefault(false);
     setDefault(false);
-    connect(this, &QPushButton::clicked, this, [this] { runGuarded(onClick); });
+    connect(this, &QPushButton::clicked, this,
+            [this] { runGuarded(onClick, failureBell_ ? OnFailure::Bell : OnFailure::Quiet); });
 }
 
 void Button::keyPressEvent(QKeyEvent* e) {

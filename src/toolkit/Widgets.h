@@ -143,7 +143,12 @@ public:
     // scan that found nothing, or an error), the text left in it is
     // selected, so that the next scan replaces it instead of being glued to
     // it.
-    void setScanBox(bool on) { scanBox_ = on; }
+    // Scan boxes also sound the failed scan's bell with the error box of
+    // their Enter.
+    void setScanBox(bool on) { scanBox_ = on; failureBell_ = on; }
+    // The error box of this box's Enter sounds the failed scan's bell: a box
+    // whose Enter scans, or adds the line as "+" does.
+    void setFailureBell(bool on) { failureBell_ = on; }
 
 protected:
     void focusInEvent(QFocusEvent* e) override;
@@ -157,6 +162,7 @@ private:
     bool upper_ = false;
     QChar passwordChar_;
     bool scanBox_ = false;
+    bool failureBell_ = false;
 };
 
 // An edit box with an input mask ("!99/99/0000;1;_" style as Qt masks).
@@ -173,9 +179,15 @@ public:
     QString caption() const { return text(); }
     void setCaption(const QString& c) { setText(c); }
     std::function<void()> onClick;
+    // The error box of a click sounds the failed scan's bell, as a "+" that
+    // fails does.
+    void setFailureBell(bool on) { failureBell_ = on; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;   // Enter presses the focused button
+
+private:
+    bool failureBell_ = false;
 };
 
 // Flat (speed) button, e.g. the "Ç" that closes a screen.

@@ -281,6 +281,38 @@ TEST_F(StockCountTest, ReadingAndActivationAreStoredTogetherOrNotAtAll) {
     EXPECT_EQ(product(1, "uakpas"), QStringLiteral("A"));
 }
 
+// The clerk looks at the shelf while scanning: a scan that finds nothing is
+// heard as well as shown, in both scan boxes; one that finds its product is
+// not. A line in the settings folder turns the bell off.
+TEST_F(StockCountTest, FailedScanSoundsTheBellUnlessTheStoreTurnedItOff) {
+    struct Case {
+        const char* box;
+        QString barcode;
+        int bells;
+    } cases[] = {
+        {"Edit1", Tea, 0},
+        {"Edit1", QStringLiteral("12345"), 1},
+        {"Edit6", Coffee, 0},
+        {"Edit6", QStringLiteral("12345"), 1},
+        {"Edit6", Shared, 1},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box + (":" + c.barcode.toStdString()));
+        dialogs.clear();
+        scan(QLatin1String(c.box) == QLatin1String("Edit1") ? form->Edit1 : form->Edit6, c.barcode);
+        EXPECT_EQ(dialogs.bells(), c.bells) << dialogs.texts().join(QLatin1Char('/')).toStdString();
+    }
+
+    form.reset();
+    writeSetting(QStringLiteral("sessiz.txt"), QStringLiteral("1\r\n"));
+    ASSERT_NO_FATAL_FAILURE(startTerminal());
+    open();
+    scan(form->Edit1, QStringLiteral("12345"));
+    EXPECT_EQ(dialogs.messages(), QStringList{NoProduct});
+    EXPECT_EQ(dialogs.bells(), 0);
+}
+
 TEST_F(StockCountTest, CountNumberZeroRefusesWhileAnyOtherIsTaken) {
     struct Case {
         QString countNumber;
