@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages everything needed to build the terminal and
 # run its tests (compiler, Qt, Firebird client, embedded engine, server and
-# isql, libsodium, GoogleTest, an X server for screenshots and the VNC view). Does nothing when
+# isql, libsodium, GoogleTest, an X server with a window manager for the
+# screen tests, the screenshots and the VNC view). Does nothing when
 # all of it is already there, so the test command can call it every time.
 set -euo pipefail
 
@@ -11,6 +12,7 @@ packages=(
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   libsodium-dev
   libgtest-dev googletest
+  qt6-qpa-plugins openbox x11-utils
   xvfb xauth fonts-dejavu-core fonts-liberation fonts-crosextra-carlito fonts-wine
   x11vnc
 )

@@ -4,6 +4,9 @@
 #   2. start a private Firebird server on 127.0.0.1 for the tests that go
 #      over the network client (stopped again on exit);
 #   3. build in build/ (RelWithDebInfo) and run every test;
+#   3a. run that build's screen tests again on a real X server (Xvfb with a
+#      window manager), where activation, focus and message boxes come in
+#      the order of real windows, which the offscreen platform does not keep;
 #   4. build in build-asan/ with address and undefined-behaviour sanitizers
 #      and run every test again (skip with TERMINAL_SKIP_SANITIZE=1).
 # Exits non-zero when anything fails. Knobs: TERMINAL_TEST_PORT (server
@@ -44,7 +47,30 @@ suite() {
   ctest --test-dir "$dir" --output-on-failure -j"$test_jobs"
 }
 
+# One test at a time: tests running side by side on one display would take
+# the activation from each other.
+screens_on_x() {
+  local dir=$1
+  echo "=== $dir: screen tests on Xvfb"
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm=$!
+    # The window manager has taken the display once it answers for it.
+    for _ in $(seq 50); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+      sleep 0.1
+    done
+    status=0
+    ctest --test-dir "$1" --output-on-failure -j1 -L "$2" || status=$?
+    kill "$wm" 2>/dev/null || true
+    exit "$status"
+  ' screens "$dir" "$screen_labels"
+}
+# The test programs whose tests drive screens and controls.
+screen_labels='^(toolkit|app|stock|purchase|sales|accounts)$'
+
 suite "${TERMINAL_BUILD_DIR:-build}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+screens_on_x "${TERMINAL_BUILD_DIR:-build}"
 
 if [[ ${TERMINAL_SKIP_SANITIZE:-0} != 1 ]]; then
   # The leak checker is off: it crashes at exit on the Firebird client's

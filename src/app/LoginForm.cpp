@@ -141,6 +141,8 @@ void TForm1::loadSettings(const QString& bareName) {
 }
 
 void TForm1::FormCreate() {
+    // Read before the connection settings, which stop here when missing.
+    tk::setFailedScanBell(app::failedScanBellWanted());
     ibc1.disconnect();
     ib1.close();
     loadSettings(LocalFile);

@@ -79,6 +79,19 @@ void writeSettingsLines(const QString& bareName, const QStringList& lines) {
         throw tk::FileError(ConnectionFile::unwritableText(bareName, file.errorString()));
 }
 
+bool failedScanBellWanted() {
+    QStringList lines;
+    try {
+        lines = readSettingsLines(QStringLiteral("sessiz.txt"));
+    } catch (const tk::FileError&) {
+        return true;
+    }
+    for (const QString& line : lines)
+        if (!line.trimmed().isEmpty())
+            return false;
+    return true;
+}
+
 QString ConnectionFile::missingText(const QString& bareName) {
     return QStringLiteral("\"%1\" ayar dosyası okunamadı.\n\rKlasör: %2").arg(bareName, settingsDir());
 }

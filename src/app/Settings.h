@@ -48,6 +48,11 @@ struct ConnectionFile {
     static QString unusableText(const QString& bareName);
 };
 
+// Whether a scan that fails sounds the bell with its box: yes, unless
+// "sessiz.txt" in the settings folder holds any text (a missing or empty file
+// keeps the bell).
+bool failedScanBellWanted();
+
 // Text for a protected password of `bareName` that could not be opened.
 QString unreadableSecretText(const QString& bareName, const QString& reason);
 

@@ -2,6 +2,7 @@
 
 // Small steps that screens take on their queries in the same way.
 
+#include <exception>
 #include <initializer_list>
 #include <vector>
 
@@ -27,6 +28,24 @@ inline double sumAmounts(Query& q, const char* field) {
     for (q.first(); !q.eof(); q.next())
         total = tk::addAmount(total, q.field(field).asFloat());
     return total;
+}
+
+// Runs `work` so that the transaction keeps all of it or none: when a step
+// fails, what the earlier steps sent is rolled back (which also closes the
+// connection's queries, dropping the changes not yet sent) before the error
+// goes on to its handler.
+template <class Work>
+void allOrNothing(Transaction& transaction, Work&& work) {
+    try {
+        work();
+    } catch (...) {
+        try {
+            transaction.rollback();
+        } catch (const std::exception&) {
+            // The transaction went with the connection: nothing of it was kept.
+        }
+        throw;
+    }
 }
 
 // Suspends the controls bound to the queries until the scope ends, however

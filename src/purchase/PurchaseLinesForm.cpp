@@ -177,6 +177,9 @@ void TForm7::createControls() {
     Edit4->onKeyPress = [this](QChar& key) { Edit4KeyPress(key); };
     Edit5->onKeyPress = [this](QChar& key) { Edit5KeyPress(key); };
     Button1->onClick = [this] { Button1Click(); };
+    // A "+" that fails is heard, as a failed scan is.
+    Button1->setFailureBell(true);
+    Edit5->setFailureBell(true);
     Button2->onClick = [this] { Button2Click(); };
     Label1->onClick = [this] { Label1Click(); };
 
@@ -254,7 +257,7 @@ void TForm7::awaitScanAgain() {
 
 void TForm7::ib1AfterOpen() {
     if (ib1.recordCount() < 1) {
-        if (tk::askYesNo(UnknownProduct)) {
+        if (tk::askAfterFailedScan(UnknownProduct)) {
             const bool linesShown = ib2.active();
             // The card searches a scanned barcode itself; a name is no
             // barcode, so for a name the card opens empty, for the scan.

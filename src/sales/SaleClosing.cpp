@@ -84,7 +84,7 @@ void SaleClosing::writeHeaderTotals() {
 }
 
 void SaleClosing::close(const QString& fatNo) {
-    try {
+    data::allOrNothing(terminal_.transaction(), [&] {
         writeHeaderTotals();
         header_.field("satak").setAsString(QStringLiteral("K"));
         header_.post();
@@ -92,14 +92,7 @@ void SaleClosing::close(const QString& fatNo) {
         writeStockMovements(fatNo, header_.field("satid").asString());
         writeAccountMovement();
         terminal_.transaction().commitRetaining();
-    } catch (...) {
-        try {
-            terminal_.transaction().rollback();
-        } catch (const std::exception&) {
-            // The transaction went with the connection: nothing of it was kept.
-        }
-        throw;
-    }
+    });
 }
 
 void SaleClosing::writeStockMovements(const QString& fatNo, const QString& satId) {

@@ -262,6 +262,9 @@ void TForm8::createControls() {
     Button6->onClick = [this] { Button6Click(); };
     Label8->onClick = [this] { Label8Click(); };
     Button1->onClick = [this] { Button1Click(); };
+    // A "+" that fails is heard, as a failed scan is.
+    Button1->setFailureBell(true);
+    Edit5->setFailureBell(true);
     Button2->onClick = [this] { Button2Click(); };
     DBGrid2->onColExit = [this] { DBGrid2ColExit(); };
     Button5->onClick = [this] { Button5Click(); };
@@ -349,7 +352,7 @@ void TForm8::rb2MouseUp() { Edit1->setFocus(); }
 
 void TForm8::ib1AfterOpen() {
     if (ib1.isEmpty()) {
-        if (tk::askYesNo(NoProduct))
+        if (tk::askAfterFailedScan(NoProduct))
             ib1.close();
         return;
     }

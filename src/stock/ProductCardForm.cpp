@@ -389,7 +389,7 @@ void TForm3::Button2Click() {
         Edit1->selectAll();
         return;
     }
-    if (!tk::askYesNo(AskNewProduct)) {
+    if (!tk::askAfterFailedScan(AskNewProduct)) {
         temizleClick();
         PageControl1->setEnabled(false);
         return;

@@ -113,7 +113,7 @@ void TForm4::Edit1KeyPress(QChar& key) {
 
 void TForm4::ib1AfterOpen() {
     if (ib1.isEmpty()) {
-        tk::showMessage(Edit1->text() + QStringLiteral(":Barkodlu ürün yok.."));
+        tk::showFailedScan(Edit1->text() + QStringLiteral(":Barkodlu ürün yok.."));
         ib1.close();
         return;
     }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/FormRegistry.h"
+#include "data/QueryTools.h"
 #include "stock/ProductLookup.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Errors.h"
@@ -167,6 +168,9 @@ void TForm2::createControls() {
     Label12 = label(QStringLiteral("0"), 56, 224, 6, 13, false);
     Label13 = label(QStringLiteral("0"), 80, 237, 6, 13, false);
 
+    // A failed scan is heard: the clerk looks at the shelf.
+    Edit1->setFailureBell(true);
+    Edit6->setFailureBell(true);
     Edit1->onEnter = [this] { Edit1Enter(); };
     Edit1->onKeyPress = [this](QChar& key) { Edit1KeyPress(key); };
     Edit2->onKeyPress = [this](QChar& key) { Edit2KeyPress(key); };
@@ -238,7 +242,7 @@ void TForm2::Edit1KeyPress(QChar& key) {
         Edit2->clear();
         Edit2->setFocus();
     } else {
-        tk::showMessage(NoProduct);
+        tk::showFailedScan(NoProduct);
         Edit3->setEnabled(false);
         // The barcode stays on view, selected, so that the next scan replaces it.
         unknownBarcode_ = Edit1->text();
@@ -288,14 +292,19 @@ void TForm2::Button1Click() {
         ib2.edit();
         ib2.fieldByName(QStringLiteral("uakpas")).setAsString(Active);
         ib2.post();
-        ib2.applyUpdates();
     }
     Edit3->setEnabled(false);
-    ib2.close();
 
-    ib1.applyUpdates();
-    ib1.close();
-    terminal.transaction().commit();
+    // The reading goes first, and one commit keeps both: a reading the
+    // server refuses must not leave the product activated by the next
+    // disconnect's commit.
+    data::allOrNothing(terminal.transaction(), [this] {
+        ib1.applyUpdates();
+        ib2.applyUpdates();
+        ib2.close();
+        ib1.close();
+        terminal.transaction().commit();
+    });
 
     // Ready for the next scan. Entering the box empties the status line, so
     // the status is written after.
@@ -374,9 +383,9 @@ void TForm2::Edit6KeyPress(QChar& key) {
         Label13->setCaption(tk::floatToStr(ibr.fieldByName(QStringLiteral("usonsatfiy")).asFloat()));
         Button3Click();
     } else if (found == 0) {
-        tk::showMessage(NoShelfProduct);
+        tk::showFailedScan(NoShelfProduct);
     } else {
-        tk::showMessage(SeveralProducts);
+        tk::showFailedScan(SeveralProducts);
         QString barcodes;
         for (ibr.first(); !ibr.eof(); ibr.next())
             barcodes += ibr.fieldByName(QStringLiteral("ubarkod")).asString() + QStringLiteral(" -") +

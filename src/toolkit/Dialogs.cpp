@@ -71,9 +71,17 @@ DialogSeam& dialogs() {
     return installed ? *installed : real;
 }
 
+void DialogSeam::bell() { QApplication::beep(); }
+
 namespace {
 unsigned long long boxesShown = 0;
+bool bellOn = true;
+
+void soundFailedScan() {
+    if (bellOn)
+        dialogs().bell();
 }
+} // namespace
 
 unsigned long long dialogsShown() { return boxesShown; }
 
@@ -94,16 +102,32 @@ void showError(const QString& text) {
     dialogs().error(topWindow(), text);
 }
 
-void runGuarded(const std::function<void()>& handler) {
+void showFailedScan(const QString& text) {
+    soundFailedScan();
+    showMessage(text);
+}
+bool askAfterFailedScan(const QString& text) {
+    soundFailedScan();
+    return askYesNo(text);
+}
+void setFailedScanBell(bool on) { bellOn = on; }
+bool failedScanBell() { return bellOn; }
+
+void runGuarded(const std::function<void()>& handler, OnFailure onFailure) {
     if (!handler)
         return;
+    QString failure;
     try {
         handler();
+        return;
     } catch (const AppError& e) {
-        showError(e.message());
+        failure = e.message();
     } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
+        failure = QString::fromUtf8(e.what());
     }
+    if (onFailure == OnFailure::Bell)
+        soundFailedScan();
+    showError(failure);
 }
 
 void beep() { QApplication::beep(); }

@@ -27,6 +27,8 @@ public:
     }
     // The application's standard error box.
     virtual void error(QWidget* parent, const QString& text) = 0;
+    // The system bell that goes with the box of a failed scan.
+    virtual void bell();
 };
 
 // Installs `seam` (not owned); nullptr restores the real message boxes.
@@ -37,6 +39,14 @@ void showMessage(const QString& text);
 bool askYesNo(const QString& text);
 bool askYesNo(const QString& caption, const QString& text);
 void showError(const QString& text);
+// The boxes of a scan or a "+" that found nothing or failed. The clerk looks
+// at the shelf, not at the screen, while scanning: the box also sounds the
+// bell, unless the store has turned the bell off.
+void showFailedScan(const QString& text);
+bool askAfterFailedScan(const QString& text);
+void setFailedScanBell(bool on);
+bool failedScanBell();
+
 // How many boxes the program has shown so far: tells a caller whether a
 // step it ran told the user something.
 unsigned long long dialogsShown();
@@ -52,8 +62,10 @@ std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, BoxKind kind, const
 // Runs an event handler. A database, conversion or file error (tk::AppError)
 // ends the handler where it happened and its text goes to the error box; the
 // program goes on. Any other std::exception is reported the same way rather
-// than taking the terminal down in the middle of a sale.
-void runGuarded(const std::function<void()>& handler);
+// than taking the terminal down in the middle of a sale. The handler of a
+// scan or a "+" sounds the failed scan's bell with its error box.
+enum class OnFailure { Quiet, Bell };
+void runGuarded(const std::function<void()>& handler, OnFailure onFailure = OnFailure::Quiet);
 
 // Short audible signal for a refused key.
 void beep();

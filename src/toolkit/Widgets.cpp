@@ -308,6 +308,17 @@ void Edit::setPasswordChar(QChar c) {
 // scan boxes empty themselves on entry, which must not happen then).
 void Edit::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
+    becomeActive();
+}
+
+void Edit::setFocus() {
+    QLineEdit::setFocus();
+    // On an inactive form the focus-in waits for the form's activation.
+    if (!hasFocus() && isVisible() && window()->focusWidget() == this)
+        becomeActive();
+}
+
+void Edit::becomeActive() {
     QPointer<Edit>& active = activeEdits()[window()];
     if (active == this)
         return;
@@ -340,10 +351,12 @@ void Edit::keyPressEvent(QKeyEvent* e) {
     if (onKeyPress) {
         const auto boxesBefore = dialogsShown();
         bool finished = false;
-        runGuarded([&] {
-            onKeyPress(key);
-            finished = true;
-        });
+        runGuarded(
+            [&] {
+                onKeyPress(key);
+                finished = true;
+            },
+            failureBell_ && typed == QChar(13) ? OnFailure::Bell : OnFailure::Quiet);
         if (!finished)   // a handler that failed swallows its key
             key = QChar();
         if (scanBox_ && typed == QChar(13) && dialogsShown() != boxesBefore && !text().isEmpty())
@@ -375,7 +388,8 @@ Button::Button(QWidget* parent, const QString& caption) : QPushButton(caption, p
     // screens use Enter in their boxes for their own steps.
     setAutoDefault(false);
     setDefault(false);
-    connect(this, &QPushButton::clicked, this, [this] { runGuarded(onClick); });
+    connect(this, &QPushButton::clicked, this,
+            [this] { runGuarded(onClick, failureBell_ ? OnFailure::Bell : OnFailure::Quiet); });
 }
 
 void Button::keyPressEvent(QKeyEvent* e) {

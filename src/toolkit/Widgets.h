@@ -125,6 +125,14 @@ public:
     void setUpperCase(bool on);               // CharCase = upper
     void setPasswordChar(QChar c);            // '*' echoes each character as *
     QChar passwordChar() const { return passwordChar_; }
+    // Puts the focus in the box. On a form that is not the active window
+    // at that moment (a message box has closed, and the window system gives
+    // the form its activation back only later) the box is entered at once
+    // all the same, as on an active form: its enter handler runs here, in
+    // the order of the handler that moved the focus, and not after that
+    // handler has written what the entry would empty.
+    void setFocus();
+    using QLineEdit::setFocus;
     std::function<void()> onEnter;            // focus came in
     std::function<void()> onExit;             // focus went out
     std::function<void()> onChange;           // text changed by the user or the program
@@ -135,7 +143,12 @@ public:
     // scan that found nothing, or an error), the text left in it is
     // selected, so that the next scan replaces it instead of being glued to
     // it.
-    void setScanBox(bool on) { scanBox_ = on; }
+    // Scan boxes also sound the failed scan's bell with the error box of
+    // their Enter.
+    void setScanBox(bool on) { scanBox_ = on; failureBell_ = on; }
+    // The error box of this box's Enter sounds the failed scan's bell: a box
+    // whose Enter scans, or adds the line as "+" does.
+    void setFailureBell(bool on) { failureBell_ = on; }
 
 protected:
     void focusInEvent(QFocusEvent* e) override;
@@ -143,10 +156,13 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Makes the box the one active in its form, leaving the one that was.
+    void becomeActive();
     int color_ = 16777215;
     bool upper_ = false;
     QChar passwordChar_;
     bool scanBox_ = false;
+    bool failureBell_ = false;
 };
 
 // An edit box with an input mask ("!99/99/0000;1;_" style as Qt masks).
@@ -163,9 +179,15 @@ public:
     QString caption() const { return text(); }
     void setCaption(const QString& c) { setText(c); }
     std::function<void()> onClick;
+    // The error box of a click sounds the failed scan's bell, as a "+" that
+    // fails does.
+    void setFailureBell(bool on) { failureBell_ = on; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;   // Enter presses the focused button
+
+private:
+    bool failureBell_ = false;
 };
 
 // Flat (speed) button, e.g. the "Ç" that closes a screen.

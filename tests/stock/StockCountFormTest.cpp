@@ -241,6 +241,78 @@ TEST_F(StockCountTest, ReadingIsStoredWithTheUserAndActivatesTheProduct) {
     EXPECT_EQ(readings().size(), 1);
 }
 
+// The reading and the product's activation are kept together or not at all:
+// whichever of the two the server refuses, the other is not stored, neither
+// at once nor by a later disconnect's commit.
+TEST_F(StockCountTest, ReadingAndActivationAreStoredTogetherOrNotAtAll) {
+    db.exec(QStringLiteral("create table refusal (tablename varchar(31))"));
+    db.exec(QStringLiteral("create exception e_refused 'refused by the test'"));
+    db.exec(QStringLiteral("create trigger refuse_reading for stkokunan active before insert position 5 as begin "
+                           "if (exists(select 1 from refusal where tablename = 'stkokunan')) "
+                           "then exception e_refused; end"));
+    db.exec(QStringLiteral("create trigger refuse_product for urunler active before update position 5 as begin "
+                           "if (exists(select 1 from refusal where tablename = 'urunler')) "
+                           "then exception e_refused; end"));
+    open();
+    for (const char* refused : {"stkokunan", "urunler"}) {
+        SCOPED_TRACE(refused);
+        db.exec(QStringLiteral("delete from refusal"));
+        db.exec(QStringLiteral("insert into refusal values (?)"), {QString::fromLatin1(refused)});
+        dialogs.clear();
+        dialogs.answer(true);
+        countProduct(QStringLiteral("7"), Tea, QStringLiteral("12"));
+
+        ASSERT_EQ(dialogs.errors().size(), 1) << dialogs.texts().join(QLatin1Char('/')).toStdString();
+        EXPECT_TRUE(dialogs.errors().first().contains(QStringLiteral("refused by the test")));
+        EXPECT_NE(form->Label7->caption(), QStringLiteral("Stok Eklendi.."));
+        // The next scan disconnects, which commits whatever was left sent or queued.
+        db.exec(QStringLiteral("delete from refusal"));
+        scan(form->Edit1, Coffee);
+        EXPECT_TRUE(readings().isEmpty());
+        EXPECT_EQ(product(1, "uakpas"), QStringLiteral("P"));
+    }
+
+    // With the cause gone, the same reading stores both.
+    dialogs.clear();
+    dialogs.answer(true);
+    countProduct(QStringLiteral("7"), Tea, QStringLiteral("12"));
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(readings(), QStringList{"7|" + Tea + "|12|ADMIN"});
+    EXPECT_EQ(product(1, "uakpas"), QStringLiteral("A"));
+}
+
+// The clerk looks at the shelf while scanning: a scan that finds nothing is
+// heard as well as shown, in both scan boxes; one that finds its product is
+// not. A line in the settings folder turns the bell off.
+TEST_F(StockCountTest, FailedScanSoundsTheBellUnlessTheStoreTurnedItOff) {
+    struct Case {
+        const char* box;
+        QString barcode;
+        int bells;
+    } cases[] = {
+        {"Edit1", Tea, 0},
+        {"Edit1", QStringLiteral("12345"), 1},
+        {"Edit6", Coffee, 0},
+        {"Edit6", QStringLiteral("12345"), 1},
+        {"Edit6", Shared, 1},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box + (":" + c.barcode.toStdString()));
+        dialogs.clear();
+        scan(QLatin1String(c.box) == QLatin1String("Edit1") ? form->Edit1 : form->Edit6, c.barcode);
+        EXPECT_EQ(dialogs.bells(), c.bells) << dialogs.texts().join(QLatin1Char('/')).toStdString();
+    }
+
+    form.reset();
+    writeSetting(QStringLiteral("sessiz.txt"), QStringLiteral("1\r\n"));
+    ASSERT_NO_FATAL_FAILURE(startTerminal());
+    open();
+    scan(form->Edit1, QStringLiteral("12345"));
+    EXPECT_EQ(dialogs.messages(), QStringList{NoProduct});
+    EXPECT_EQ(dialogs.bells(), 0);
+}
+
 TEST_F(StockCountTest, CountNumberZeroRefusesWhileAnyOtherIsTaken) {
     struct Case {
         QString countNumber;

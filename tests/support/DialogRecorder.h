@@ -27,6 +27,8 @@ public:
     bool question(QWidget* parent, const QString& text) override;
     bool captionedQuestion(QWidget* parent, const QString& caption, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
+    // Counts the bell instead of sounding it.
+    void bell() override { ++bells_; }
 
     // Answers for the coming questions, in order; with none queued a
     // question is answered No.
@@ -37,11 +39,17 @@ public:
     QStringList messages() const;       // message boxes only
     QStringList errors() const;         // error boxes only
     QStringList questions() const;
-    void clear() { shown_.clear(); }
+    // How often the failed scan's bell sounded.
+    int bells() const { return bells_; }
+    void clear() {
+        shown_.clear();
+        bells_ = 0;
+    }
 
 private:
     std::vector<Shown> shown_;
     std::deque<bool> answers_;
+    int bells_ = 0;
 };
 
 } // namespace testsupport

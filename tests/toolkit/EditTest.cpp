@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include <functional>
+
 #include "support/DialogRecorder.h"
 #include "toolkit/Errors.h"
 #include "toolkit/Widgets.h"
@@ -175,6 +177,41 @@ TEST_F(EditForm, AMessageBoxOverTheFormIsNotLeavingTheBox) {
     EXPECT_EQ(exits, 0);
 }
 
+// A handler that showed a box moves the focus and then writes a status that
+// entering the box would empty. A real window system gives the form back its
+// activation only after the handler has run on: the box is entered all the
+// same in the handler's order, and not once more when the activation comes,
+// so that the status stays.
+TEST_F(EditForm, FocusMovedWhileAMessageBoxHoldsTheActivationEntersTheBoxAtOnce) {
+    QStringList events;
+    QString status;
+    edit->onEnter = [&] {
+        events << "enter edit";
+        status.clear();
+    };
+    edit->onExit = [&] { events << "exit edit"; };
+    other->onEnter = [&] { events << "enter other"; };
+    other->onExit = [&] { events << "exit other"; };
+    activate();
+    other->setFocus(Qt::TabFocusReason);
+    events.clear();
+
+    QWidget box;
+    box.show();
+    QApplication::setActiveWindow(&box);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    edit->setFocus();
+    status = QStringLiteral("Stok Eklendi..");
+    EXPECT_EQ(events, (QStringList{"exit other", "enter edit"}));
+
+    box.close();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(events, (QStringList{"exit other", "enter edit"}));
+    EXPECT_EQ(status, QStringLiteral("Stok Eklendi.."));
+}
+
 // What a scan that found nothing or failed leaves in a scan box is selected,
 // through the message window over the form too, so that the next scan
 // replaces it. A scan that was handled and cleared leaves nothing, and an
@@ -225,6 +262,69 @@ TEST_F(EditForm, AScanBoxSelectsWhatAFailedScanLeftForTheNextScanToReplace) {
         QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_EQ(scans, c.scans);
     }
+}
+
+// The error box of a scan box's Enter, or of a "+" button, sounds the failed
+// scan's bell; other keys, other controls and handlers that succeed stay
+// silent, and so does everything once the store has turned the bell off.
+TEST_F(EditForm, FailedScanOrPlusSoundsTheBellWithItsErrorBox) {
+    testsupport::DialogRecorder boxes;
+    tk::Button* plus = button;
+    bool fail = false;
+    auto handler = [&] {
+        if (fail)
+            throw tk::AppError(QStringLiteral("\"1,5\" is not a valid integer"));
+    };
+    edit->onKeyPress = [&](QChar& key) {
+        if (key == QChar(13) || key == QLatin1Char('x'))
+            handler();
+    };
+    other->onKeyPress = [&](QChar& key) {
+        if (key == QChar(13))
+            handler();
+    };
+    plus->onClick = handler;
+    edit->setScanBox(true);
+    plus->setFailureBell(true);
+    activate();
+
+    struct Case {
+        const char* step;
+        std::function<void()> run;
+        bool fails;
+        bool bellOn;
+        int bells;
+    } cases[] = {
+        {"scan found", [&] { QTest::keyClick(edit, Qt::Key_Return); }, false, true, 0},
+        {"scan failed", [&] { QTest::keyClick(edit, Qt::Key_Return); }, true, true, 1},
+        {"other key failed", [&] { typeChar(edit, QLatin1Char('x')); }, true, true, 0},
+        {"box without bell failed", [&] { QTest::keyClick(other, Qt::Key_Return); }, true, true, 0},
+        {"plus added", [&] { QTest::mouseClick(plus, Qt::LeftButton); }, false, true, 0},
+        {"plus failed", [&] { QTest::mouseClick(plus, Qt::LeftButton); }, true, true, 1},
+        {"scan failed, bell off", [&] { QTest::keyClick(edit, Qt::Key_Return); }, true, false, 0},
+        {"plus failed, bell off", [&] { QTest::mouseClick(plus, Qt::LeftButton); }, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        boxes.clear();
+        fail = c.fails;
+        tk::setFailedScanBell(c.bellOn);
+        c.run();
+        EXPECT_EQ(boxes.errors().size(), c.fails ? 1 : 0);
+        EXPECT_EQ(boxes.bells(), c.bells);
+    }
+    tk::setFailedScanBell(true);
+
+    // The not-found boxes of a scan sound it too, and only while it is on.
+    boxes.clear();
+    tk::showFailedScan(QStringLiteral("Bu Barkodda ürün yok.."));
+    EXPECT_FALSE(tk::askAfterFailedScan(QStringLiteral("Bu Ad/Barkodda Ürün Yok?")));
+    tk::showMessage(QStringLiteral("Stok Eklendi.."));
+    EXPECT_EQ(boxes.bells(), 2);
+    tk::setFailedScanBell(false);
+    tk::showFailedScan(QStringLiteral("Bu Barkodda ürün yok.."));
+    EXPECT_EQ(boxes.bells(), 2);
+    tk::setFailedScanBell(true);
 }
 
 TEST_F(EditForm, PasswordCharHidesTheText) {
