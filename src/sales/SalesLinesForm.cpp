@@ -689,10 +689,18 @@ void TForm8::BitBtn2Click() {
     });
 }
 
+QString TForm8::saleHeaderId() {
+    data::Query& header = list_.ib1;
+    if (!header.active())
+        header.open();
+    return header.isEmpty() ? QString() : header.field("satid").asString();
+}
+
 void TForm8::BitBtn1Click() {
     showLinesAgain();
     sales::SlipInput input;
     input.invoiceNo = Label6->caption();
+    input.saleId = saleHeaderId();
     input.customerId = Edit3->text();
     input.userName = terminal.userName();
     input.runningTotal = Label5->caption();
