@@ -586,7 +586,7 @@ void TForm8::showGrandTotal() {
 }
 
 void TForm8::Button5Click() {
-    showLinesAgain();
+    storePendingLineEdit();
     closing.writeHeaderTotals();
     showGrandTotal();
     data::Query& header = list_.ib1;
@@ -605,17 +605,21 @@ void TForm8::showLinesAfterUndo() {
     }
 }
 
-void TForm8::Button3Click() {
-    if (!tk::askYesNo(ConfirmClose))
-        return;
+void TForm8::storePendingLineEdit() {
     showLinesAgain();
     // A line edit still in the grid is a change of the lines, stored as "+"
-    // stores it; what was sent before the closing is kept whatever happens
-    // to the closing.
+    // stores it (its posting recomputes the line and the running total);
+    // what was sent is kept whatever happens to the step that follows.
     if (ib2.active())
         ib2.applyUpdates();
     if (terminal.transaction().workPending())
         terminal.transaction().commitRetaining();
+}
+
+void TForm8::Button3Click() {
+    if (!tk::askYesNo(ConfirmClose))
+        return;
+    storePendingLineEdit();
 
     try {
         const QScopedValueRollback busy(closingRuns_, true);
@@ -697,7 +701,8 @@ QString TForm8::saleHeaderId() {
 }
 
 void TForm8::BitBtn1Click() {
-    showLinesAgain();
+    // The slip's lines, its total and the balance must tell the same story.
+    storePendingLineEdit();
     sales::SlipInput input;
     input.invoiceNo = Label6->caption();
     input.saleId = saleHeaderId();
