@@ -1,6 +1,7 @@
 #include "purchase/PurchaseListForm.h"
 
 #include "app/FormRegistry.h"
+#include "app/InvoiceFirm.h"
 #include "data/QueryTools.h"
 #include "purchase/PurchaseLinesOpener.h"
 #include "toolkit/Dialogs.h"
@@ -32,7 +33,6 @@ const QString HeaderUpdate = QStringLiteral(
 const QString HeaderDelete = QStringLiteral("delete from alfatbaslik where ALID = :OLD_ALID");
 
 const QString ClosedCannotChange = QStringLiteral("Kapalı Faturayı Değiştiremezsiniz");
-const QString PickSupplier = QStringLiteral("Listeden Firma Seçiniz");
 
 // A header's grand total as the list shows it; a null total, which every
 // header made on the terminal has, shows ".TL" alone.
@@ -199,6 +199,11 @@ void TForm5::Button2Click() {
     {
         const data::SuspendedControls suspended{&ib1, &ibc};
 
+        // The supplier first: nothing is stored for an invoice without one.
+        const std::optional<app::InvoiceFirm> supplier = app::pickedInvoiceFirm(ibc, ComboBox1->text());
+        if (!supplier)
+            return;
+
         ib1.close();
         ib1.setSql(OpenHeaders);
         ib1.open();
@@ -228,28 +233,10 @@ void TForm5::Button2Click() {
             tk::showMessage(ClosedCannotChange);
             return;
         }
-        if (ComboBox1->text().isEmpty()) {
-            tk::showMessage(PickSupplier);
-            return;
-        }
-
-        ibc.close();
-        ibc.setSql(QStringLiteral("select cid, cfirmaadi, ciskonto from cari where cfirmaadi = :CFIRMAADI"));
-        ibc.paramByName(QStringLiteral("CFIRMAADI")).setAsString(ComboBox1->text());
-        ibc.open();
-        // The firm may have been renamed or removed since the list was
-        // filled; a purchase must not go on with an empty supplier.
-        if (ibc.isEmpty()) {
-            ibc.close();
-            tk::showMessage(PickSupplier);
-            return;
-        }
 
         ib1.edit();
-        ib1.fieldByName(QStringLiteral("ALFATFIRMAID")).setAsString(ibc.fieldByName(QStringLiteral("cid")).asString());
-        ib1.fieldByName(QStringLiteral("ALFATFIRMAADI"))
-            .setAsString(ibc.fieldByName(QStringLiteral("cfirmaadi")).asString());
-        ibc.close();
+        ib1.fieldByName(QStringLiteral("ALFATFIRMAID")).setAsString(supplier->id);
+        ib1.fieldByName(QStringLiteral("ALFATFIRMAADI")).setAsString(supplier->name);
         ib1.post();
         ib1.applyUpdates();
         ib1.refresh();

@@ -589,7 +589,7 @@ void TForm8::showGrandTotal() {
 }
 
 void TForm8::Button5Click() {
-    showLinesAgain();
+    storePendingLineEdit();
     closing.writeHeaderTotals();
     showGrandTotal();
     data::Query& header = list_.ib1;
@@ -608,17 +608,21 @@ void TForm8::showLinesAfterUndo() {
     }
 }
 
-void TForm8::Button3Click() {
-    if (!tk::askYesNo(ConfirmClose))
-        return;
+void TForm8::storePendingLineEdit() {
     showLinesAgain();
     // A line edit still in the grid is a change of the lines, stored as "+"
-    // stores it; what was sent before the closing is kept whatever happens
-    // to the closing.
+    // stores it (its posting recomputes the line and the running total);
+    // what was sent is kept whatever happens to the step that follows.
     if (ib2.active())
         ib2.applyUpdates();
     if (terminal.transaction().workPending())
         terminal.transaction().commitRetaining();
+}
+
+void TForm8::Button3Click() {
+    if (!tk::askYesNo(ConfirmClose))
+        return;
+    storePendingLineEdit();
 
     try {
         const QScopedValueRollback busy(closingRuns_, true);
@@ -692,10 +696,19 @@ void TForm8::BitBtn2Click() {
     });
 }
 
+QString TForm8::saleHeaderId() {
+    data::Query& header = list_.ib1;
+    if (!header.active())
+        header.open();
+    return header.isEmpty() ? QString() : header.field("satid").asString();
+}
+
 void TForm8::BitBtn1Click() {
-    showLinesAgain();
+    // The slip's lines, its total and the balance must tell the same story.
+    storePendingLineEdit();
     sales::SlipInput input;
     input.invoiceNo = Label6->caption();
+    input.saleId = saleHeaderId();
     input.customerId = Edit3->text();
     input.userName = terminal.userName();
     input.runningTotal = Label5->caption();

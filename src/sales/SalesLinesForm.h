@@ -117,6 +117,11 @@ private:
     // bring them back first instead of failing on them, or printing nothing,
     // until the next scan. The total shown stays as it was.
     void showLinesAgain();
+    // Brings the lines back and stores a line edit still waiting in the grid,
+    // so that what follows reads the lines and the running total as stored.
+    void storePendingLineEdit();
+    // The id of the sale's header row, the one its closing works on.
+    QString saleHeaderId();
     // Sets the current line's total to quantity times unit price, posts it and
     // moves Label5 by the difference to `oldTotal`. `id` finds the line again
     // after the refresh that followed its first posting.

@@ -1,6 +1,7 @@
 #include "sales/SalesListForm.h"
 
 #include "app/FormRegistry.h"
+#include "app/InvoiceFirm.h"
 #include "data/QueryTools.h"
 #include "sales/SalesLinesOpener.h"
 #include "toolkit/Dialogs.h"
@@ -49,7 +50,6 @@ const QString HeaderUpdate = QStringLiteral(
 const QString HeaderDelete = QStringLiteral("delete from sbaslik where satid = :OLD_satid");
 
 const QString ClosedCannotChange = QStringLiteral("Kapalı Faturayı Değiştiremezsiniz");
-const QString PickCustomer = QStringLiteral("Listeden Firma Seçiniz");
 
 // A header total as the list shows it: "0.TL" for a null amount.
 QString totalText(const data::Field& amount) {
@@ -240,6 +240,11 @@ void TForm6::Button2Click() {
     {
         const SuspendedControls suspended{&ib1, &ibc};
 
+        // The customer first: nothing is stored for a sale without one.
+        const std::optional<app::InvoiceFirm> customer = app::pickedInvoiceFirm(ibc, ComboBox1->text());
+        if (!customer)
+            return;
+
         ib1.close();
         ib1.setSql(OpenHeaders);
         ib1.open();
@@ -270,30 +275,13 @@ void TForm6::Button2Click() {
             tk::showMessage(ClosedCannotChange);
             return;
         }
-        if (ComboBox1->text().isEmpty()) {
-            tk::showMessage(PickCustomer);
-            return;
-        }
-
-        ibc.close();
-        ibc.setSql(QStringLiteral("select cid, cfirmaadi, ciskonto from cari where cfirmaadi = :CFIRMAADI"));
-        ibc.paramByName(QStringLiteral("CFIRMAADI")).setAsString(ComboBox1->text());
-        ibc.open();
-        // The firm may have been renamed or removed since the list was
-        // filled; a sale must not go on with an empty customer.
-        if (ibc.isEmpty()) {
-            ibc.close();
-            tk::showMessage(PickCustomer);
-            return;
-        }
 
         ib1.edit();
-        ib1.fieldByName(QStringLiteral("SATFIRMAID")).setAsString(ibc.fieldByName(QStringLiteral("cid")).asString());
-        ib1.fieldByName(QStringLiteral("SATFIRMAADI")).setAsString(ibc.fieldByName(QStringLiteral("cfirmaadi")).asString());
-        ib1.fieldByName(QStringLiteral("SATEKISKYUZDE")).setValue(ibc.fieldByName(QStringLiteral("ciskonto")).value());
+        ib1.fieldByName(QStringLiteral("SATFIRMAID")).setAsString(customer->id);
+        ib1.fieldByName(QStringLiteral("SATFIRMAADI")).setAsString(customer->name);
+        ib1.fieldByName(QStringLiteral("SATEKISKYUZDE")).setValue(customer->discount);
         const QString fatNo = ib1.fieldByName(QStringLiteral("SATFATNO")).asString();
-        Edit1->setText(ibc.fieldByName(QStringLiteral("ciskonto")).asString());
-        ibc.close();
+        Edit1->setText(customer->discountText);
         ib1.post();
         ib1.applyUpdates();
         ib1.refresh();

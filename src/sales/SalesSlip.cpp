@@ -142,8 +142,8 @@ SlipOutcome SalesSlip::print(const SlipInput& input, data::Query& lines, data::Q
     slip << ruleLine() << QByteArray(" ") << QByteArray(" ");
     slip << totalLine(QString::fromLatin1(kSaleTotalLabel), input.runningTotal);
 
-    const double debit = accountSum(accountId, input.invoiceNo, QStringLiteral("Borç"), QStringLiteral("borc"));
-    const double credit = accountSum(accountId, input.invoiceNo, QStringLiteral("Alacak"), QStringLiteral("alacak"));
+    const double debit = accountSum(accountId, input.saleId, QStringLiteral("Borç"), QStringLiteral("borc"));
+    const double credit = accountSum(accountId, input.saleId, QStringLiteral("Alacak"), QStringLiteral("alacak"));
     const double old = oldBalance(credit, debit);
     slip << totalLine(QString::fromLatin1(kOldBalanceLabel), tk::floatToStr(old));
     slip << totalLine(QString::fromLatin1(kNewBalanceLabel), tk::floatToStr(newBalance(old, input.runningTotal)));
@@ -155,25 +155,27 @@ SlipOutcome SalesSlip::print(const SlipInput& input, data::Query& lines, data::Q
 }
 
 // The balance before this sale: the account movement a closing of the sale
-// wrote (found as the closing finds it, by the header id) is left out, or a
-// slip printed at the closing would count the sale in the old balance and
-// then add it once more to make the new one.
-double SalesSlip::accountSum(const QVariant& accountId, const QString& invoiceNo, const QString& kind,
+// wrote is left out, or a slip printed at the closing would count the sale in
+// the old balance and then add it once more to make the new one. That
+// movement is the one carrying the header's id, as the closing writes it; the
+// invoice number would not do, since headers may share one and the desktop
+// may renumber a header after its closing. A movement without an id or a
+// type is any other movement and counts.
+double SalesSlip::accountSum(const QVariant& accountId, const QString& saleId, const QString& kind,
                              const QString& column) {
     ckhes_.close();
     ckhes_.clearSql();
     ckhes_.addSql(QStringLiteral("select chmfid, ckodtip, sum(cktutar) as borc, sum(cktutar) as alacak"));
     ckhes_.addSql(QStringLiteral("from carikart"));
     ckhes_.addSql(QStringLiteral("where chmfid = :CHMFID and ckodtip = :CKODTIP"));
-    ckhes_.addSql(QStringLiteral("and not exists (select 1 from sbaslik where sbaslik.satfatno = :SATFATNO"));
-    ckhes_.addSql(QStringLiteral("  and carikart.ckodtip = :SALEODTIP and carikart.cktip = :SALETIP"));
-    ckhes_.addSql(QStringLiteral("  and carikart.ckasfid = cast(sbaslik.satid as varchar(11)))"));
+    ckhes_.addSql(QStringLiteral("and (ckodtip <> :SALEODTIP or cktip is distinct from :SALETIP"));
+    ckhes_.addSql(QStringLiteral("  or ckasfid is distinct from :SALEASFID)"));
     ckhes_.addSql(QStringLiteral("group by chmfid, ckodtip"));
     bind(ckhes_.paramByName(QStringLiteral("CHMFID")), accountId);
     ckhes_.paramByName(QStringLiteral("CKODTIP")).setAsString(kind);
-    ckhes_.paramByName(QStringLiteral("SATFATNO")).setAsString(invoiceNo);
     ckhes_.paramByName(QStringLiteral("SALEODTIP")).setAsString(SaleMovementSide);
     ckhes_.paramByName(QStringLiteral("SALETIP")).setAsString(SaleMovementType);
+    ckhes_.paramByName(QStringLiteral("SALEASFID")).setAsString(saleId);
     ckhes_.open();
     return ckhes_.isEmpty() ? 0.0 : ckhes_.fieldByName(column).asFloat();
 }

@@ -25,6 +25,7 @@ QStringList loadSlipSettings(const QString& bareName);
 // What the lines screen knows of the sale when it prints.
 struct SlipInput {
     QString invoiceNo;            // Label6: the sale's invoice number
+    QString saleId;               // the header's satid, which its closing's account movement carries
     QString customerId;           // Edit3: the header's customer id, may be empty
     QString userName;             // the logged-in user, for a print request
     QString runningTotal;         // Label5 as it stands
@@ -63,7 +64,7 @@ public:
 
 private:
     void writeRequest(const SlipInput& input);
-    double accountSum(const QVariant& accountId, const QString& invoiceNo, const QString& kind,
+    double accountSum(const QVariant& accountId, const QString& saleId, const QString& kind,
                       const QString& column);
 
     data::Connection& conn_;

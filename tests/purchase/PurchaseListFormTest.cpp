@@ -331,29 +331,6 @@ TEST_F(PurchaseListTest, YeniAlisStoresTheInvoiceForThePickedSupplierAndOpensIt)
     EXPECT_FALSE(f.ibc.controlsDisabled());
 }
 
-TEST_F(PurchaseListTest, YeniAlisWithoutASupplierKeepsTheBlankHeaderAndAsksForOne) {
-    TForm5& f = openList();
-    listHeaders(false);
-    openLinesBy([&] { testsupport::click(f.Button2); });
-
-    EXPECT_EQ(dialogs.messages(), QStringList{PickSupplier});
-    EXPECT_EQ(seen.shown, 0);
-    const QString id = db.scalar(QStringLiteral("select max(alid) from alfatbaslik"));
-    EXPECT_EQ(header(id, "alfatno"), id);
-    EXPECT_EQ(header(id, "alfatak"), "A");
-    EXPECT_EQ(header(id, "alfatkul"), "AYSE");
-    EXPECT_EQ(header(id, "alfatfirmaid"), QString());
-
-    // The grid goes on following the list: the open headers, the new one current.
-    EXPECT_FALSE(f.ib1.controlsDisabled());
-    EXPECT_FALSE(f.ibc.controlsDisabled());
-    EXPECT_EQ(gridIds(), (QStringList{"2", "3", "5", id}));
-    EXPECT_EQ(f.Label4->caption(), id);
-    EXPECT_EQ(f.DBGrid1->currentIndex().row(), 3);
-    clickRow(0);
-    EXPECT_EQ(f.Label4->caption(), "2");
-}
-
 TEST_F(PurchaseListTest, YeniAlisWritesTheSupplierIntoItsOwnHeaderWhenAnotherTerminalStartsOneMeanwhile) {
     TForm5& f = openList();
     pickSupplier(QStringLiteral("DOĞAN İÇECEK"));
@@ -399,19 +376,51 @@ TEST_F(PurchaseListTest, YeniAlisShowsItsOwnHeaderEvenWhenAnotherInvoiceCarriesI
     EXPECT_EQ(seen.headerId, ours);
 }
 
-TEST_F(PurchaseListTest, YeniAlisForAFirmRemovedSinceTheListWasFilledStopsWithoutASupplier) {
-    TForm5& f = openList();
-    pickSupplier(QStringLiteral("PARK GIDA"));
-    db.exec(QStringLiteral("delete from cari where cid = 3"));
-    openLinesBy([&] { testsupport::click(f.Button2); });
+// "Yeni Alış" stores nothing before its supplier is known, or every
+// "finish one invoice, start the next" would leave a blank open header in
+// every open list, here and on the desktop.
+TEST_F(PurchaseListTest, YeniAlisWithoutAKnownSupplierStoresNothingAndAsksForOne) {
+    struct Case {
+        const char* what;
+        std::function<void(TForm5&)> before;
+    } cases[] = {
+        {"nothing picked", [this](TForm5&) { listHeaders(false); }},
+        {"the next invoice, the choice cleared by the one before",
+         [this](TForm5& f) {
+             pickSupplier(QStringLiteral("PARK GIDA"));
+             openLinesBy([&] { testsupport::click(f.Button2); });
+             ASSERT_EQ(seen.shown, 1);
+             EXPECT_EQ(f.ComboBox1->text(), QString());
+         }},
+        // Last: it removes a firm of the fixture.
+        {"a firm removed since the list was filled",
+         [this](TForm5&) {
+             pickSupplier(QStringLiteral("PARK GIDA"));
+             db.exec(QStringLiteral("delete from cari where cid = 3"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TForm5& f = openList();
+        ASSERT_NO_FATAL_FAILURE(c.before(f));
+        const QString headers = db.scalar(QStringLiteral("select count(*) from alfatbaslik"));
+        const QStringList listed = gridIds();
+        const bool listOpen = f.ib1.active();
+        const int shown = seen.shown;
+        dialogs.clear();
 
-    EXPECT_EQ(dialogs.messages(), QStringList{PickSupplier});
-    EXPECT_EQ(seen.shown, 0);
-    const QString id = db.scalar(QStringLiteral("select max(alid) from alfatbaslik"));
-    EXPECT_EQ(header(id, "alfatak"), "A");
-    EXPECT_EQ(header(id, "alfatfirmaadi"), QString());
-    EXPECT_FALSE(f.ib1.controlsDisabled());
-    EXPECT_FALSE(f.ibc.active());
+        openLinesBy([&] { testsupport::click(f.Button2); });
+
+        EXPECT_EQ(dialogs.messages(), QStringList{PickSupplier});
+        EXPECT_EQ(seen.shown, shown);
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from alfatbaslik")), headers);
+        // The list is left as it was, and its grid goes on following it.
+        EXPECT_EQ(f.ib1.active(), listOpen);
+        EXPECT_EQ(gridIds(), listed);
+        EXPECT_FALSE(f.ib1.controlsDisabled());
+        EXPECT_FALSE(f.ibc.controlsDisabled());
+        EXPECT_FALSE(f.ibc.active());
+    }
 }
 
 TEST_F(PurchaseListTest, TheMenusPurchaseButtonOpensTheListAndItsCloseButtonEndsTheConnection) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -882,6 +883,43 @@ QStringList slipTotals(const QString& path) {
             if (record.contains(label))
                 totals << QString::fromUtf8(record.mid(record.indexOf(':') + 1)).trimmed();
     return totals;
+}
+
+// A quantity typed into the grid and still waiting there when the print
+// button is pressed is stored first: the slip's total and new balance agree
+// with the line it prints.
+TEST_F(SalesLinesTest, PrintingStoresALineEditStillWaitingInTheGridFirst) {
+    sale(60);
+    line(60, 102, 2, 2.5);
+    line(60, 101, 1, 12);
+    onSale(QStringLiteral("60"), [&](TForm8& f) {
+        ASSERT_EQ(f.Label5->caption(), QStringLiteral("17"));
+        QAbstractItemView* grid = f.DBGrid2;
+        const int row = gridColumn(grid, 1).indexOf(QStringLiteral("ALFA SİLGİ"));
+        ASSERT_GE(row, 0);
+        const QModelIndex quantity = grid->model()->index(row, 2);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(quantity).center());
+        QTest::keyClicks(grid->viewport(), QStringLiteral("3"));
+        ASSERT_NE(QApplication::focusWidget(), grid->viewport()) << "no cell editor opened";
+
+        testsupport::click(f.BitBtn1);
+
+        EXPECT_EQ(f.Label5->caption(), QStringLiteral("19,5"));
+        EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join('|').toStdString();
+    });
+    // The demo customer owes 291,55 before the sale.
+    EXPECT_EQ(slipTotals(slipPath),
+              (QStringList{QStringLiteral("19,5.-TL"), QStringLiteral("291,55.-TL"), QStringLiteral("311,05.-TL")}));
+    QFile f(slipPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> records = f.readAll().split('\n');
+    const auto edited = std::find_if(records.begin(), records.end(),
+                                     [](const QByteArray& r) { return r.contains("ALFA SILGI"); });
+    ASSERT_NE(edited, records.end());
+    EXPECT_TRUE(edited->simplified().endsWith("2,50 7,50")) << edited->toStdString();
+    EXPECT_EQ(one(QStringLiteral("select sfatmiktar || '=' || cast(sfattoplam as numeric(18,2)) from sfatdetay "
+                                 "where sfatbasid = 60 and sfatuid = '102'")),
+              QStringLiteral("3=7.50"));
 }
 
 // The customer of the demo store owes 291,55 before the sale (791,55 of an

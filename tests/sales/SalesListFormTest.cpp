@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "sales/SalesLinesOpener.h"
@@ -441,29 +442,6 @@ TEST_F(SalesListTest, YeniSatisStoresTheSaleForThePickedFirmAndOpensIt) {
     EXPECT_FALSE(f.ibc.controlsDisabled());
 }
 
-TEST_F(SalesListTest, YeniSatisWithoutAFirmKeepsTheBlankSaleAndAsksForOne) {
-    TForm6& f = openList();
-    listHeaders(false);
-    testsupport::click(f.Button2);
-
-    EXPECT_EQ(dialogs.messages(), QStringList{PickCustomer});
-    EXPECT_EQ(seen.calls, 0);
-    const QString id = db.scalar(QStringLiteral("select max(satid) from sbaslik"));
-    EXPECT_EQ(header(id, "satfatno"), id);
-    EXPECT_EQ(header(id, "satak"), "A");
-    EXPECT_EQ(header(id, "satkul"), "AYSE");
-    EXPECT_EQ(header(id, "satfirmaid"), QString());
-
-    // The grid goes on following the list: the open headers with the new one current.
-    EXPECT_FALSE(f.ib1.controlsDisabled());
-    EXPECT_FALSE(f.ibc.controlsDisabled());
-    EXPECT_EQ(gridNumbers(), (QStringList{"2", "3", "5", id}));
-    EXPECT_EQ(f.Label4->caption(), id);
-    EXPECT_EQ(f.DBGrid1->currentIndex().row(), 3);
-    clickRow(0);
-    EXPECT_EQ(f.Label4->caption(), "2");
-}
-
 TEST_F(SalesListTest, YeniSatisWritesTheFirmIntoItsOwnSaleWhenAnotherTerminalStartsOneMeanwhile) {
     TForm6& f = openList();
     pickCustomer(QStringLiteral("YILDIZ MARKET"));
@@ -495,20 +473,51 @@ TEST_F(SalesListTest, YeniSatisWritesTheFirmIntoItsOwnSaleWhenAnotherTerminalSta
     EXPECT_EQ(seen.firmaAdi, "YILDIZ MARKET");
 }
 
-TEST_F(SalesListTest, YeniSatisForAFirmRemovedSinceTheListWasFilledStopsWithoutACustomer) {
-    TForm6& f = openList();
-    pickCustomer(QStringLiteral("PARK KAFE"));
-    db.exec(QStringLiteral("delete from cari where cid = 3"));
-    testsupport::click(f.Button2);
+// "Yeni Satış" stores nothing before its customer is known, or every
+// "finish one sale, start the next" would leave a blank open sale in every
+// open list, here and on the desktop.
+TEST_F(SalesListTest, YeniSatisWithoutAKnownFirmStoresNothingAndAsksForOne) {
+    struct Case {
+        const char* what;
+        std::function<void(TForm6&)> before;
+    } cases[] = {
+        {"nothing picked", [this](TForm6&) { listHeaders(false); }},
+        {"the next sale, the choice cleared by the one before",
+         [this](TForm6& f) {
+             pickCustomer(Ali);
+             testsupport::click(f.Button2);
+             ASSERT_EQ(seen.calls, 1);
+             EXPECT_EQ(f.ComboBox1->text(), QString());
+         }},
+        // Last: it removes a firm of the fixture.
+        {"a firm removed since the list was filled",
+         [this](TForm6&) {
+             pickCustomer(QStringLiteral("PARK KAFE"));
+             db.exec(QStringLiteral("delete from cari where cid = 3"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TForm6& f = openList();
+        ASSERT_NO_FATAL_FAILURE(c.before(f));
+        const QString headers = db.scalar(QStringLiteral("select count(*) from sbaslik"));
+        const QStringList listed = gridNumbers();
+        const bool listOpen = f.ib1.active();
+        const int calls = seen.calls;
+        dialogs.clear();
 
-    EXPECT_EQ(dialogs.messages(), QStringList{PickCustomer});
-    EXPECT_EQ(seen.calls, 0);
-    const QString id = db.scalar(QStringLiteral("select max(satid) from sbaslik"));
-    EXPECT_EQ(header(id, "satak"), "A");
-    EXPECT_EQ(header(id, "satfirmaid"), QString());
-    EXPECT_EQ(header(id, "satfirmaadi"), QString());
-    EXPECT_FALSE(f.ib1.controlsDisabled());
-    EXPECT_FALSE(f.ibc.active());
+        testsupport::click(f.Button2);
+
+        EXPECT_EQ(dialogs.messages(), QStringList{PickCustomer});
+        EXPECT_EQ(seen.calls, calls);
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from sbaslik")), headers);
+        // The list is left as it was, and its grid goes on following it.
+        EXPECT_EQ(f.ib1.active(), listOpen);
+        EXPECT_EQ(gridNumbers(), listed);
+        EXPECT_FALSE(f.ib1.controlsDisabled());
+        EXPECT_FALSE(f.ibc.controlsDisabled());
+        EXPECT_FALSE(f.ibc.active());
+    }
 }
 
 TEST_F(SalesListTest, TheMenusSalesButtonOpensTheList) {

@@ -193,9 +193,12 @@ protected:
                            " sfattoplam, sfatak) values (:BASID, :BARKOD, :AD, :MIKTAR, :TUTAR, :TOPLAM, 'A')"),
             {invoice, l.barcode, l.name, l.quantity, l.price, l.quantity * l.price});
     }
-    void addMovement(const Movement& m) {
-        run(QStringLiteral("insert into carikart (chmfid, cktutar, ckodtip) values (:ID, :TUTAR, :TIP)"),
-            {m.account, m.amount, m.kind});
+    // `type` (cktip) and `saleId` (ckasfid) are null when empty.
+    void addMovement(const Movement& m, const QString& type = {}, const QString& saleId = {}) {
+        auto orNull = [](const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); };
+        run(QStringLiteral("insert into carikart (chmfid, cktutar, ckodtip, cktip, ckasfid)"
+                           " values (:ID, :TUTAR, :ODTIP, :TIP, :ASFID)"),
+            {m.account, m.amount, m.kind, orNull(type), orNull(saleId)});
     }
     // Commits the fixture rows first, as every line the screen adds is.
     void openLines(const QString& invoice) {
@@ -396,6 +399,60 @@ TEST_F(SlipPrinting, RunningTotalThatIsNoNumberLeavesTheFileUntouched) {
                  tk::ConversionError);
     EXPECT_FALSE(QFile::exists(slipPath));
     EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+// The old balance leaves out the one movement a closing of the printed sale
+// wrote, the credit carrying its header's id; the invoice number the screen
+// shows says nothing about it.
+TEST_F(SlipPrinting, OldBalanceLeavesOutExactlyThePrintedSalesOwnMovement) {
+    addAccount(kPark);
+    // Sales 70 and 71 share number 57; the desktop renumbered sale 72 to 90
+    // after its closing and gave 72 to sale 74.
+    for (const auto& [id, number] : std::vector<std::pair<int, QString>>{{70, "57"}, {71, "57"}, {72, "90"}, {74, "72"}})
+        run(QStringLiteral("insert into sbaslik (satid, satfatno, satfirmaid, satak) values (:ID, :NO, '3', 'K')"),
+            {id, number});
+    const struct {
+        Movement movement;
+        QString type, saleId;
+    } movements[] = {
+        {{3, "Alacak", 100}, "Satış", "70"},
+        {{3, "Alacak", 20}, "Satış", "71"},
+        {{3, "Alacak", 3}, "Satış", "72"},
+        {{3, "Alacak", 4}, "Satış", "74"},
+        {{3, "Borç", 50}, "Tahsilat", "70"},  // a payment naming the sale still counts
+        {{3, "Alacak", 1000}, "", ""},        // nor does a movement without type or id go missing
+        {{3, "Alacak", 7000}, "Satış", ""},
+    };
+    for (const auto& m : movements)
+        addMovement(m.movement, m.type, m.saleId);
+    // Credits 8127, debits 50.
+    struct Case {
+        const char* what;
+        QString invoice;  // as the lines screen shows it
+        QString saleId;
+        QString runningTotal;
+        QStringList balances;  // old, new
+    } cases[] = {
+        {"first of two sharing a number", "57", "70", "100", {"7977.-TL", "8077.-TL"}},
+        {"second of two sharing a number", "57", "71", "20", {"8057.-TL", "8077.-TL"}},
+        {"renumbered, the screen showing its new number", "90", "72", "3", {"8074.-TL", "8077.-TL"}},
+        {"renumbered, the screen showing its old number", "72", "72", "3", {"8074.-TL", "8077.-TL"}},
+        {"a sale never closed", "75", "75", "10", {"8077.-TL", "8087.-TL"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openLines(c.invoice);
+        sales::SlipInput in = input(c.invoice, QStringLiteral("3"), c.runningTotal);
+        in.saleId = c.saleId;
+        ASSERT_EQ(slip.print(in, ib2, ibc), sales::SlipOutcome::SlipWritten);
+
+        QStringList balances;
+        for (const QByteArray& record : readAll(slipPath).split('\n'))
+            for (const char* label : {"ESKI BAKIYE", "TOPLAM BAKIYE"})
+                if (record.contains(label))
+                    balances << QString::fromUtf8(record.mid(record.indexOf(':') + 1)).trimmed();
+        EXPECT_EQ(balances, c.balances);
+    }
 }
 
 TEST(SlipSettings, UnreadableFileShowsTheErrorAndCountsAsEmpty) {
