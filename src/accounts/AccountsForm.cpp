@@ -107,6 +107,7 @@ void TForm9::createQueries() {
     ib2.insertSql = insertStatement(QStringLiteral("CARIKART"), MovementColumns);
     ib2.deleteSql = deleteStatement(QStringLiteral("CARIKART"), QStringLiteral("CKID"));
     ib2.keyField = QStringLiteral("CKID");
+    ib2.setDisplayLabel(QStringLiteral("CKTIPDETAY"), QStringLiteral("Öd.Açıklama"));
     ib2.afterOpen = [this] { ib2AfterOpen(); };
 
     ckhes.readOnly = true;

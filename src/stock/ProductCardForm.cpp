@@ -115,9 +115,17 @@ void TForm3::createQueries() {
     ib1.afterOpen = [this] { ib1AfterOpen(); };
     ib1.afterPost = [this] { ib1AfterPost(); };
     ib1.afterClose = [this] { ib1AfterClose(); };
+    // A typed text too long for its column is refused by the box's caption.
+    ib1.setDisplayLabel(QStringLiteral("UAD"), QStringLiteral("Ürün Adı"));
+    ib1.setDisplayLabel(QStringLiteral("UGRUP1"), QStringLiteral("Ürün Grup1"));
+    ib1.setDisplayLabel(QStringLiteral("UGRUP2"), QStringLiteral("Ürün Grup2"));
+    ib1.setDisplayLabel(QStringLiteral("UGRUP3"), QStringLiteral("Ürün Grup3"));
+    ib1.setDisplayLabel(QStringLiteral("UAKPAS"), QStringLiteral("Stok Aktif/Pasif"));
 
     ibq.insertSql = ShelfInsert;
     ibq.keyField = QStringLiteral("RFBRKID");
+    ibq.setDisplayLabel(QStringLiteral("RFBRKDURAD"), QStringLiteral("Ürün Adı"));
+    ibq.setDisplayLabel(QStringLiteral("RFSATFIY"), QStringLiteral("Sat.Fiy"));
 
     ibstok.insertSql = MovementInsert;
     ibstok.keyField = QStringLiteral("STID");

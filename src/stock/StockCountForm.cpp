@@ -83,11 +83,15 @@ void TForm2::setUpQueries() {
     // rather than running an empty statement.
     ib2.setSql(ProductSelect);
     ib2.updateSql = ProductUpdate;
+    // A text too long for its column is refused by the caption it is shown under.
+    ib2.setDisplayLabel(QStringLiteral("UGRUP3"), QStringLiteral("Reyon"));
 
     ib3.readOnly = true;
 
     ibq.insertSql = ShelfBarcodeInsert;
     ibq.keyField = QStringLiteral("RFBRKID");
+    ibq.setDisplayLabel(QStringLiteral("RFBRKDURAD"), QStringLiteral("Ürün Adı"));
+    ibq.setDisplayLabel(QStringLiteral("RFSATFIY"), QStringLiteral("Satış Fiy."));
 
     ibr.readOnly = true;
 }

@@ -427,6 +427,8 @@ TEST_F(PurchaseLinesTest, AValueThatDoesNotConvertLeavesNoHalfFilledLineBehind) 
         {"2,5", "3", "12", "\"2,5\" is not a valid integer"},
         {"2", "3,5,5", "12", "\"3,5,5\" is not a valid float"},
         {"2", "3", "1,2,3", "\"1,2,3\" is not a valid float"},   // the sale price, answered Yes
+        // A barcode scanned into the price box: no total can be kept exactly.
+        {"1", "8690000000000", "12", "\"1 x 8690000000000\" is not a valid float"},
     };
     TForm7& f = openLines();
     for (const Case& c : cases) {

@@ -434,6 +434,13 @@ TEST_F(SalesLinesTest, TheCommaButtonAppendsHalfAndAFailedPriceLeavesNoHalfFille
         EXPECT_EQ(f.ib2.state(), data::QueryState::Browse);
         EXPECT_EQ(f.DBGrid2->model()->rowCount(), 0);
 
+        // A barcode scanned into the price box is no price of numeric(10,2).
+        dialogs.clear();
+        typeInto(f.Edit5, QStringLiteral("8690000000000"));
+        testsupport::click(f.Button1);
+        EXPECT_EQ(dialogs.errors(), QStringList{QStringLiteral("\"8690000000000\" is not a valid float")});
+        EXPECT_EQ(f.DBGrid2->model()->rowCount(), 0);
+
         // The user corrects the price; one line is stored, not two.
         typeInto(f.Edit5, QStringLiteral("12,5"));
         testsupport::click(f.Button1);

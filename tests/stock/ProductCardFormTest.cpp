@@ -363,6 +363,43 @@ TEST_F(ProductCardTest, SavingWritesTheCardAndOneShelfBarcodeWhateverTheAnswers)
     EXPECT_EQ(number(QStringLiteral("select count(*) from rafbarkodu")), 0);
 }
 
+// A typed text longer than its column is refused whole, by the caption of
+// its box, and nothing of it is stored cut short.
+TEST_F(ProductCardTest, ATextTooLongForItsColumnIsRefusedNotCut) {
+    open();
+    const QString stored = QStringLiteral("SİYAH ÇAY|İÇECEK|A|12990");
+    const QString product = QStringLiteral("select uad || '|' || ugrup1 || '|' || uakpas || '|' || "
+                                           "cast(usonsatfiy * 100 as integer) from urunler where uid = 1");
+    struct Case {
+        std::function<void(TForm3&)> type;
+        QString refusal;
+        const char* afterwards;  // the product row; empty: as it was
+    } cases[] = {
+        {[](TForm3& f) { f.Edit4->setText(QString(101, QChar(0x00C7))); },
+         QStringLiteral("Ürün Adı en fazla 100 karakter olabilir.."), ""},
+        {[](TForm3& f) { f.ComboBox1->setText(QStringLiteral("TEMİZLİK VE")); },
+         QStringLiteral("Ürün Grup1 en fazla 10 karakter olabilir.."), ""},
+        {[](TForm3& f) { f.ComboBox4->setText(QStringLiteral("AP")); },
+         QStringLiteral("Stok Aktif/Pasif en fazla 1 karakter olabilir.."), ""},
+        // The product takes the price; the shelf label cannot hold its text.
+        {[](TForm3& f) { f.Edit3->setText(QStringLiteral("12345678,25")); },
+         QStringLiteral("Sat.Fiy en fazla 10 karakter olabilir.."), "SİYAH ÇAY|İÇECEK|A|1234567825"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal.toStdString());
+        db.exec(QStringLiteral("update urunler set uad = 'SİYAH ÇAY', ugrup1 = 'İÇECEK', uakpas = 'A', "
+                               "usonsatfiy = 129.9 where uid = 1"));
+        dialogs.clear();
+        scan(Tea);
+        c.type(*form);
+        dialogs.answer(true);
+        testsupport::click(form->Button1);
+        EXPECT_EQ(dialogs.errors(), QStringList{c.refusal});
+        EXPECT_EQ(one(product), *c.afterwards ? QString::fromUtf8(c.afterwards) : stored);
+        EXPECT_EQ(number(QStringLiteral("select count(*) from rafbarkodu")), 0);
+    }
+}
+
 // The re-read by main barcode finds nothing: writing the searched code as the
 // main barcode would corrupt the product, and clearing the card would lose
 // what the user typed without a word.
