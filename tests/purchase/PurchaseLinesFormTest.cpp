@@ -635,7 +635,8 @@ TEST_F(PurchaseLinesTest, AnUnknownNameOpensTheProductCardEmptyAndAddsNothing) {
         shown = true;
         EXPECT_TRUE(QTest::qWaitForWindowActive(card));
         EXPECT_TRUE(card->Edit1->text().isEmpty());
-        EXPECT_TRUE(card->Edit1->hasFocus());
+        // The card's own focus: offscreen, the owner may keep the activation.
+        EXPECT_EQ(card->focusWidget(), card->Edit1);
         EXPECT_TRUE(card->searchedBarcode.isEmpty());
         EXPECT_EQ(card->cardState, 0);
         card->close();
