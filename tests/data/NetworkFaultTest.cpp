@@ -276,4 +276,92 @@ TEST_F(NetworkFaults, FrozenServerIsGivenUp) {
     }
 }
 
+// A server that is busy is not a server that is gone: a call that outlasts
+// the answer timeout on a server that still answers goes on to its end, so
+// that a slow commit never becomes a failure of unknown outcome. Each case
+// keeps the server at it about 2.5 s against an answer timeout of 1 s.
+TEST_F(NetworkFaults, BusyServerIsWaitedFor) {
+    conn->setAnswerTimeout(1);
+    conn->setLockTimeout(6);
+    // Busy on the server's side: a loop on the clock. The commit trigger
+    // runs it only for the session that asks for it.
+    const QString spin = QStringLiteral(
+        "t = cast('now' as timestamp); "
+        "while (datediff(millisecond from t to cast('now' as timestamp)) < 2500) do t = t;");
+    const QString busyBlock = QStringLiteral("execute block as declare t timestamp; begin %1 end").arg(spin);
+    conn->executeImmediate(QStringLiteral("create trigger slow_commit on transaction commit as declare t timestamp; "
+                                          "begin if (rdb$get_context('USER_SESSION', 'SLOW') = '1') then begin "
+                                          "%1 end end")
+                               .arg(spin));
+    conn->transaction().commit();
+    struct Case {
+        const char* what;
+        std::function<void(Connection& c)> call;
+    };
+    const Case cases[] = {
+        {"a statement waiting for a row another terminal holds", [this](Connection& c) {
+             Connection other;
+             db->configure(other, true);
+             other.executeImmediate(QStringLiteral("update urunler set uad = 'theirs' where uid = 2"));
+             std::jthread release([&other] {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+                 other.transaction().rollback();
+             });
+             c.executeImmediate(QStringLiteral("update urunler set uad = 'busy' where uid = 2"));
+             c.transaction().commit();
+         }},
+        {"a statement that keeps the server working", [&](Connection& c) {
+             c.executeImmediate(busyBlock);
+             c.executeImmediate(QStringLiteral("update urunler set uad = 'busy' where uid = 2"));
+             c.transaction().commit();
+         }},
+        {"a commit the server takes long over", [](Connection& c) {
+             c.executeImmediate(QStringLiteral("update urunler set uad = 'busy' where uid = 2"));
+             c.executeImmediate(QStringLiteral(
+                 "execute block as declare x integer; begin x = rdb$set_context('USER_SESSION', 'SLOW', '1'); end"));
+             c.transaction().commit();
+             c.executeImmediate(QStringLiteral(
+                 "execute block as declare x integer; begin x = rdb$set_context('USER_SESSION', 'SLOW', null); end"));
+             c.transaction().commit();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db->exec(QStringLiteral("update urunler set uad = 'P2' where uid = 2"));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_NO_THROW(c.call(*conn));
+        EXPECT_GE(timer.elapsed(), 2000) << "the case kept the server busy";
+        EXPECT_TRUE(conn->attached());
+        EXPECT_EQ(name(2), QStringLiteral("busy"));
+        conn->disconnect();
+    }
+
+    // A link that goes silent while the server is busy is still given up
+    // at the answer time: the server's answer to the probe never comes.
+    Query list(*conn), edit(*conn);
+    startWork(list, edit);
+    proxy->setFrozen(true);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        conn->executeImmediate(busyBlock);
+        ADD_FAILURE() << "no error";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.message(), Connection::noAnswerText());
+    }
+    EXPECT_LT(timer.elapsed(), 2500);
+    EXPECT_FALSE(conn->attached());
+    proxy->setFrozen(false);
+
+    // Busy beyond the busy limit is given up as well: a connection of ours
+    // that died while the server lives on is not waited for for ever.
+    conn->setBusyServerTimeout(1);
+    timer.restart();
+    EXPECT_THROW(conn->executeImmediate(busyBlock), DatabaseError);
+    EXPECT_LT(timer.elapsed(), 2400);
+    conn->setBusyServerTimeout(120);
+    expectNextActionWorks();
+}
+
 } // namespace
