@@ -4,6 +4,7 @@
 // leaves nothing half-written, and the next action works.
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -362,6 +363,58 @@ TEST_F(NetworkFaults, BusyServerIsWaitedFor) {
     EXPECT_LT(timer.elapsed(), 2400);
     conn->setBusyServerTimeout(120);
     expectNextActionWorks();
+}
+
+// A terminal left idle holds nothing on the server: the kept attachment, and
+// the statements that lock the tables it read, go once it has been idle
+// for the setting, while the event loop runs and nothing else happens. The
+// desktop's administrator sees it leave the monitoring tables; the next
+// action attaches afresh.
+TEST_F(NetworkFaults, IdleAttachmentIsLetGo) {
+    Connection admin;
+    db->configure(admin, true);
+    auto attachedOnServer = [&admin](qint64 id) {
+        Query q(admin);
+        q.setSql(QStringLiteral("select count(*) from mon$attachments where mon$attachment_id = :id"));
+        q.param("id").setAsInteger(id);
+        q.open();
+        const bool found = q.field(0).asInteger() == 1;
+        admin.transaction().commit();  // the next look takes a new snapshot
+        return found;
+    };
+    conn->setKeepAttachedSeconds(1);
+    Query q(*conn);
+    q.setSql(QStringLiteral("select current_connection from rdb$database"));
+    auto work = [&] {
+        q.open();
+        const qint64 id = q.field(0).asInteger();
+        conn->disconnect();
+        return id;
+    };
+
+    // Coming back within the setting finds the attachment kept, and a
+    // connect holds it however long the work then takes.
+    const qint64 first = work();
+    QTest::qWait(500);
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), first);
+    QTest::qWait(1500);
+    EXPECT_TRUE(conn->attached());
+    conn->disconnect();
+    EXPECT_TRUE(attachedOnServer(first));
+
+    QElapsedTimer idle;
+    idle.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !conn->attached(); }, 5000));
+    EXPECT_GE(idle.elapsed(), 900) << "kept for the setting";
+    EXPECT_FALSE(attachedOnServer(first));
+
+    const std::uint64_t connections = proxy->connections();
+    const qint64 second = work();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(proxy->connections(), connections + 1);
+    EXPECT_TRUE(attachedOnServer(second));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !attachedOnServer(second); }, 5000));
 }
 
 } // namespace
