@@ -139,7 +139,6 @@ void Watchdog::run() {
             if (serial != serial_ || stop_)
                 continue;
             if (answers) {
-                ++busyAnswers_;
                 deadline_ = std::chrono::steady_clock::now() + probeLead(limit_);
                 continue;
             }

@@ -51,8 +51,6 @@ public:
     void disarm();
     bool fired() const { return fired_; }
     void clearFired() { fired_ = false; }
-    // Times the probe found the server answering while a call waited.
-    std::uint64_t busyAnswers() const { return busyAnswers_; }
 
 private:
     void run();
@@ -71,7 +69,6 @@ private:
     Probe probe_;
     bool stop_ = false;
     std::atomic<bool> fired_{false};
-    std::atomic<std::uint64_t> busyAnswers_{0};
 };
 
 // A prepared statement kept for reuse while its text and the attachment
