@@ -2,6 +2,9 @@
 
 #include <ibase.h>
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <algorithm>
 #include <exception>
 
@@ -56,11 +59,30 @@ Watchdog::~Watchdog() {
         thread_.join();
 }
 
+void Watchdog::setProbe(Probe probe) {
+    std::lock_guard lock(mutex_);
+    probe_ = std::move(probe);
+}
+
+void Watchdog::setBusyLimit(std::chrono::milliseconds limit) {
+    std::lock_guard lock(mutex_);
+    busyLimit_ = limit;
+}
+
+std::chrono::milliseconds Watchdog::probeLead(std::chrono::milliseconds limit) const {
+    const std::chrono::milliseconds probe = probe_.service.empty() ? std::chrono::milliseconds(0) : probe_.timeout;
+    // A limit too short to hold the probe twice waits it in full first.
+    return limit >= 2 * probe ? limit - probe : limit;
+}
+
 void Watchdog::arm(IAttachment* attachment, std::chrono::milliseconds limit) {
     {
         std::lock_guard lock(mutex_);
         target_ = attachment;
-        deadline_ = std::chrono::steady_clock::now() + limit;
+        armedAt_ = std::chrono::steady_clock::now();
+        limit_ = limit;
+        deadline_ = armedAt_ + probeLead(limit);
+        ++serial_;
         if (!thread_.joinable())
             thread_ = std::thread([this] { run(); });
     }
@@ -70,6 +92,24 @@ void Watchdog::arm(IAttachment* attachment, std::chrono::milliseconds limit) {
 void Watchdog::disarm() {
     std::lock_guard lock(mutex_);  // waits for an abort under way
     target_ = nullptr;
+    ++serial_;
+}
+
+bool Watchdog::serverAnswers(const Probe& probe) {
+    fb::Status s;
+    fb::Ref<IProvider> provider(fb::master()->getDispatcher());
+    IService* service = provider->attachServiceManager(s.get(), probe.service.c_str(),
+                                                       static_cast<unsigned>(probe.spb.size()), probe.spb.data());
+    if (!s.failed()) {
+        fb::Status d;
+        service->detach(d.get());
+        if (d.failed())
+            service->release();
+        return true;
+    }
+    // Any answer but a network failure (a refused login, say) is the
+    // server's own.
+    return !s.connectionLost();
 }
 
 void Watchdog::run() {
@@ -79,15 +119,36 @@ void Watchdog::run() {
             changed_.wait(lock);
             continue;
         }
-        if (changed_.wait_until(lock, deadline_) == std::cv_status::timeout && target_ &&
-            std::chrono::steady_clock::now() >= deadline_) {
-            // The call still waits: cut the attachment's connection. The
-            // lock stays held, so the attachment outlives the abort.
-            fb::Status s;
-            target_->cancelOperation(s.get(), fb_cancel_abort);
-            fired_ = true;
-            target_ = nullptr;
+        if (changed_.wait_until(lock, deadline_) != std::cv_status::timeout || !target_ ||
+            std::chrono::steady_clock::now() < deadline_)
+            continue;
+        // The call still waits. Whether the server is busy or out of reach
+        // is asked without holding the lock, so that a call that ends
+        // meanwhile is not held up; its end makes the verdict moot.
+        const bool mayProbe = !probe_.service.empty() && std::chrono::steady_clock::now() - armedAt_ < busyLimit_;
+        if (!mayProbe && std::chrono::steady_clock::now() < armedAt_ + limit_) {
+            deadline_ = armedAt_ + limit_;  // no verdict to wait for: the full answer time
+            continue;
         }
+        if (mayProbe) {
+            const std::uint64_t serial = serial_;
+            const Probe probe = probe_;
+            lock.unlock();
+            const bool answers = serverAnswers(probe);
+            lock.lock();
+            if (serial != serial_ || stop_)
+                continue;
+            if (answers) {
+                deadline_ = std::chrono::steady_clock::now() + probeLead(limit_);
+                continue;
+            }
+        }
+        // Cut the attachment's connection. The lock stays held, so the
+        // attachment outlives the abort.
+        fb::Status s;
+        target_->cancelOperation(s.get(), fb_cancel_abort);
+        fired_ = true;
+        target_ = nullptr;
     }
 }
 
@@ -405,8 +466,17 @@ void Connection::setCharSet(const QString& charSet) { impl_->settings.charSet = 
 void Connection::setLockTimeout(int seconds) { impl_->lockTimeout = seconds; }
 void Connection::setKeepAttachedSeconds(int seconds) { impl_->keepSeconds = std::max(seconds, 0); }
 int Connection::keepAttachedSeconds() const { return impl_->keepSeconds; }
-void Connection::setAnswerTimeout(int seconds) { impl_->answerSeconds = std::max(seconds, 0); }
+void Connection::setAnswerTimeout(int seconds) {
+    impl_->answerSeconds = std::max(seconds, 0);
+    if (impl_->attachment)
+        impl_->setUpProbe();
+}
 int Connection::answerTimeout() const { return impl_->answerSeconds; }
+void Connection::setBusyServerTimeout(int seconds) {
+    impl_->busySeconds = std::max(seconds, 0);
+    impl_->watchdog.setBusyLimit(std::chrono::seconds(impl_->busySeconds));
+}
+int Connection::busyServerTimeout() const { return impl_->busySeconds; }
 ConnectionSettings Connection::settings() const { return impl_->settings; }
 
 QString Connection::noAnswerText() {
@@ -469,6 +539,7 @@ void Connection::Impl::attachFresh() {
     }
     attachment = att;
     attachedAs = settings;
+    setUpProbe();
     ++generation;
     reused = false;
     if (keysFor != target) {
@@ -477,12 +548,66 @@ void Connection::Impl::attachFresh() {
     }
 }
 
+void Connection::Impl::setUpProbe() {
+    Watchdog::Probe probe;
+    if (remote() && answerSeconds > 0) {
+        // A third of the answer time, so that a silent link is still given
+        // up at the answer time; whole seconds, as the client counts them.
+        probe.timeout = std::chrono::seconds(std::clamp(answerSeconds / 3, 1, 5));
+        fb::Status s;
+        Xpb spb(fb::util()->getXpbBuilder(s.get(), IXpbBuilder::SPB_ATTACH, nullptr, 0));
+        s.check();
+        if (!settings.userName.isEmpty())
+            spb->insertString(s.get(), isc_spb_user_name, settings.userName.toUtf8().constData());
+        if (!settings.password.isEmpty())
+            spb->insertString(s.get(), isc_spb_password, settings.password.toUtf8().constData());
+        spb->insertInt(s.get(), isc_spb_connect_timeout, static_cast<int>(probe.timeout.count()));
+        s.check();
+        const unsigned length = spb->getBufferLength(s.get());
+        const unsigned char* buffer = spb->getBuffer(s.get());
+        s.check();
+        probe.spb.assign(buffer, buffer + length);
+        probe.service = (settings.hostName.trimmed() + QStringLiteral(":service_mgr")).toStdString();
+    }
+    watchdog.setProbe(std::move(probe));
+    watchdog.setBusyLimit(std::chrono::seconds(busySeconds));
+}
+
+void Connection::Impl::scheduleIdleRelease() {
+    QThread* here = QThread::currentThread();
+    if (!QCoreApplication::instance() || !here->eventDispatcher())
+        return;  // no event loop to run a timer: the next connect checks
+    if (!idleTimer) {
+        idleTimer = std::make_unique<QTimer>();
+        idleTimer->setSingleShot(true);
+        idleTimer->callOnTimeout([this] { releaseIdle(); });
+    }
+    if (idleTimer->thread() == here)
+        idleTimer->start(std::chrono::seconds(keepSeconds));
+}
+
+void Connection::Impl::releaseIdle() {
+    if (live || disconnecting || dropping || !attachment)
+        return;
+    // Its prepared statements hold the tables the desktop program may want
+    // to change, and a database shut down for maintenance would have to
+    // throw the terminal off; the next connect attaches afresh. A server
+    // gone meanwhile only makes the detach fail, which nobody waits for.
+    try {
+        forgetAttachment();
+    } catch (...) {
+    }
+    watchdog.clearFired();
+}
+
 void Connection::connect() {
     Impl& d = *impl_;
     if (d.live)
         return;
     const bool keep = d.attachment && d.keepSeconds > 0 && sameTarget(d.attachedAs, d.settings) &&
                       std::chrono::steady_clock::now() - d.keptSince <= std::chrono::seconds(d.keepSeconds);
+    if (d.idleTimer)
+        d.idleTimer->stop();
     if (keep) {
         d.reused = true;
     } else {
@@ -532,6 +657,7 @@ void Connection::disconnect() {
             d.forgetAttachment();
         } else {
             d.keptSince = std::chrono::steady_clock::now();
+            d.scheduleIdleRelease();
         }
         errors.rethrow();
     });
@@ -563,6 +689,7 @@ void Connection::reconnect() {
                     d.abandonTransaction();
                     d.live = false;
                     d.keptSince = std::chrono::steady_clock::now();
+                    d.scheduleIdleRelease();
                 }
             }
         }

@@ -221,15 +221,26 @@ public:
     void setLockTimeout(int seconds);
     // Seconds a disconnected attachment is kept, with its prepared
     // statements, for the next connect (300 by default). 0 detaches at every
-    // disconnect.
+    // disconnect. While the thread's event loop runs (the terminal's), a
+    // kept attachment is detached once idle this long, so that an idle
+    // terminal holds nothing on the server.
     void setKeepAttachedSeconds(int seconds);
     int keepAttachedSeconds() const;
     // Seconds a call to a server over the network may wait for its answer
     // (15 by default), and the time an attach may take: after it the call is
     // given up, the connection dropped, and the call fails with
-    // noAnswerText(). 0 waits for ever.
+    // noAnswerText(). 0 waits for ever. A server that still answers a
+    // connection of its own meanwhile is busy, not gone: the call waits on,
+    // up to setBusyServerTimeout.
     void setAnswerTimeout(int seconds);
     int answerTimeout() const;
+    // Seconds a call may wait on a server that is busy but answers (120 by
+    // default): a commit the server is still working on is not given up,
+    // and only a connection of ours that died while the server lives on
+    // (the terminal's address changed on the way) waits this long. Below
+    // the answer timeout, a busy server is given up as a silent one.
+    void setBusyServerTimeout(int seconds);
+    int busyServerTimeout() const;
     // What a call that the server did not answer fails with.
     static QString noAnswerText();
     ConnectionSettings settings() const;

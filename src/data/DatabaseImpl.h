@@ -4,11 +4,14 @@
 // Firebird client library.
 
 #include <QHash>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "data/Database.h"
@@ -20,9 +23,28 @@ namespace data {
 // its own waits for the deadline and then aborts the attachment from the
 // client's side (fb_cancel_abort closes its socket), which makes the
 // blocked call return with a network error.
+//
+// A server that is only busy (a long statement, a slow commit) must not be
+// given up: the outcome of an aborted commit is unknown. So before it gives
+// up, the watchdog asks the server over a connection of its own (the
+// service manager, which does not wait behind the busy attachment) whether
+// it still answers. The probe starts early enough that a silent link is
+// given up at the deadline all the same; a server that answers gets another
+// period, up to the busy limit counted from the last answer on the
+// attachment.
 class Watchdog {
 public:
+    // How to reach the server's service manager; an empty service does
+    // without the probe.
+    struct Probe {
+        std::string service;  // "host:service_mgr"
+        std::vector<unsigned char> spb;  // attach parameters: user, password, connect timeout
+        std::chrono::seconds timeout{0};
+    };
+
     ~Watchdog();
+    void setProbe(Probe probe);
+    void setBusyLimit(std::chrono::milliseconds limit);
     // The deadline is `limit` from now; arming again moves it.
     void arm(Firebird::IAttachment* attachment, std::chrono::milliseconds limit);
     // Returns once no abort is under way.
@@ -32,11 +54,19 @@ public:
 
 private:
     void run();
+    // When the probe must start so that its verdict comes by `limit`.
+    std::chrono::milliseconds probeLead(std::chrono::milliseconds limit) const;
+    static bool serverAnswers(const Probe& probe);
     std::mutex mutex_;
     std::condition_variable changed_;
     std::thread thread_;
     Firebird::IAttachment* target_ = nullptr;  // under mutex_
-    std::chrono::steady_clock::time_point deadline_;
+    std::chrono::steady_clock::time_point deadline_;  // the next check
+    std::chrono::steady_clock::time_point armedAt_;  // the last answer on the attachment
+    std::chrono::milliseconds limit_{0};
+    std::chrono::milliseconds busyLimit_{std::chrono::seconds(120)};
+    std::uint64_t serial_ = 0;  // moves at every arm and disarm
+    Probe probe_;
     bool stop_ = false;
     std::atomic<bool> fired_{false};
 };
@@ -61,6 +91,7 @@ struct Connection::Impl {
 
     int keepSeconds = 300;  // a disconnected attachment is kept this long
     int answerSeconds = 15;  // a call over the network waits this long
+    int busySeconds = 120;  // ... and this long on a server that answers others
 
     Firebird::IProvider* provider = nullptr;  // owned
     Firebird::IAttachment* attachment = nullptr;  // owned; held while connected and while kept
@@ -74,6 +105,13 @@ struct Connection::Impl {
     // since: a network error on its first call means it died meanwhile.
     bool reused = false;
     std::chrono::steady_clock::time_point keptSince;
+    // Lets the kept attachment go once it has been idle for keepSeconds,
+    // while the program's event loop runs; made on the first disconnect in
+    // a thread that has an event loop. Without one, the idle time is
+    // checked at the next connect alone.
+    std::unique_ptr<QTimer> idleTimer;
+    void scheduleIdleRelease();
+    void releaseIdle();
     ConnectionSettings attachedAs;  // the settings the attachment was made with
     Watchdog watchdog;
     int watchDepth = 0;
@@ -112,6 +150,8 @@ struct Connection::Impl {
     void startTransactionOnce();
     // A new attachment with the current settings (no event).
     void attachFresh();
+    // Tells the watchdog how to ask this server whether it is alive.
+    void setUpProbe();
     bool remote() const { return !settings.hostName.trimmed().isEmpty(); }
 
     // Marks a run of calls to the server: while one runs, the watchdog

@@ -4,6 +4,7 @@
 // leaves nothing half-written, and the next action works.
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -274,6 +275,146 @@ TEST_F(NetworkFaults, FrozenServerIsGivenUp) {
         conn->setKeepAttachedSeconds(300);
         expectNextActionWorks();
     }
+}
+
+// A server that is busy is not a server that is gone: a call that outlasts
+// the answer timeout on a server that still answers goes on to its end, so
+// that a slow commit never becomes a failure of unknown outcome. Each case
+// keeps the server at it about 2.5 s against an answer timeout of 1 s.
+TEST_F(NetworkFaults, BusyServerIsWaitedFor) {
+    conn->setAnswerTimeout(1);
+    conn->setLockTimeout(6);
+    // Busy on the server's side: a loop on the clock. The commit trigger
+    // runs it only for the session that asks for it.
+    const QString spin = QStringLiteral(
+        "t = cast('now' as timestamp); "
+        "while (datediff(millisecond from t to cast('now' as timestamp)) < 2500) do t = t;");
+    const QString busyBlock = QStringLiteral("execute block as declare t timestamp; begin %1 end").arg(spin);
+    conn->executeImmediate(QStringLiteral("create trigger slow_commit on transaction commit as declare t timestamp; "
+                                          "begin if (rdb$get_context('USER_SESSION', 'SLOW') = '1') then begin "
+                                          "%1 end end")
+                               .arg(spin));
+    conn->transaction().commit();
+    struct Case {
+        const char* what;
+        std::function<void(Connection& c)> call;
+    };
+    const Case cases[] = {
+        {"a statement waiting for a row another terminal holds", [this](Connection& c) {
+             Connection other;
+             db->configure(other, true);
+             other.executeImmediate(QStringLiteral("update urunler set uad = 'theirs' where uid = 2"));
+             std::jthread release([&other] {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+                 other.transaction().rollback();
+             });
+             c.executeImmediate(QStringLiteral("update urunler set uad = 'busy' where uid = 2"));
+             c.transaction().commit();
+         }},
+        {"a statement that keeps the server working", [&](Connection& c) {
+             c.executeImmediate(busyBlock);
+             c.executeImmediate(QStringLiteral("update urunler set uad = 'busy' where uid = 2"));
+             c.transaction().commit();
+         }},
+        {"a commit the server takes long over", [](Connection& c) {
+             c.executeImmediate(QStringLiteral("update urunler set uad = 'busy' where uid = 2"));
+             c.executeImmediate(QStringLiteral(
+                 "execute block as declare x integer; begin x = rdb$set_context('USER_SESSION', 'SLOW', '1'); end"));
+             c.transaction().commit();
+             c.executeImmediate(QStringLiteral(
+                 "execute block as declare x integer; begin x = rdb$set_context('USER_SESSION', 'SLOW', null); end"));
+             c.transaction().commit();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db->exec(QStringLiteral("update urunler set uad = 'P2' where uid = 2"));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_NO_THROW(c.call(*conn));
+        EXPECT_GE(timer.elapsed(), 2000) << "the case kept the server busy";
+        EXPECT_TRUE(conn->attached());
+        EXPECT_EQ(name(2), QStringLiteral("busy"));
+        conn->disconnect();
+    }
+
+    // A link that goes silent while the server is busy is still given up
+    // at the answer time: the server's answer to the probe never comes.
+    Query list(*conn), edit(*conn);
+    startWork(list, edit);
+    proxy->setFrozen(true);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        conn->executeImmediate(busyBlock);
+        ADD_FAILURE() << "no error";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.message(), Connection::noAnswerText());
+    }
+    EXPECT_LT(timer.elapsed(), 2500);
+    EXPECT_FALSE(conn->attached());
+    proxy->setFrozen(false);
+
+    // Busy beyond the busy limit is given up as well: a connection of ours
+    // that died while the server lives on is not waited for for ever.
+    conn->setBusyServerTimeout(1);
+    timer.restart();
+    EXPECT_THROW(conn->executeImmediate(busyBlock), DatabaseError);
+    EXPECT_LT(timer.elapsed(), 2400);
+    conn->setBusyServerTimeout(120);
+    expectNextActionWorks();
+}
+
+// A terminal left idle holds nothing on the server: the kept attachment, and
+// the statements that lock the tables it read, go once it has been idle
+// for the setting, while the event loop runs and nothing else happens. The
+// desktop's administrator sees it leave the monitoring tables; the next
+// action attaches afresh.
+TEST_F(NetworkFaults, IdleAttachmentIsLetGo) {
+    Connection admin;
+    db->configure(admin, true);
+    auto attachedOnServer = [&admin](qint64 id) {
+        Query q(admin);
+        q.setSql(QStringLiteral("select count(*) from mon$attachments where mon$attachment_id = :id"));
+        q.param("id").setAsInteger(id);
+        q.open();
+        const bool found = q.field(0).asInteger() == 1;
+        admin.transaction().commit();  // the next look takes a new snapshot
+        return found;
+    };
+    conn->setKeepAttachedSeconds(1);
+    Query q(*conn);
+    q.setSql(QStringLiteral("select current_connection from rdb$database"));
+    auto work = [&] {
+        q.open();
+        const qint64 id = q.field(0).asInteger();
+        conn->disconnect();
+        return id;
+    };
+
+    // Coming back within the setting finds the attachment kept, and a
+    // connect holds it however long the work then takes.
+    const qint64 first = work();
+    QTest::qWait(500);
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), first);
+    QTest::qWait(1500);
+    EXPECT_TRUE(conn->attached());
+    conn->disconnect();
+    EXPECT_TRUE(attachedOnServer(first));
+
+    QElapsedTimer idle;
+    idle.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !conn->attached(); }, 5000));
+    EXPECT_GE(idle.elapsed(), 900) << "kept for the setting";
+    EXPECT_FALSE(attachedOnServer(first));
+
+    const std::uint64_t connections = proxy->connections();
+    const qint64 second = work();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(proxy->connections(), connections + 1);
+    EXPECT_TRUE(attachedOnServer(second));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !attachedOnServer(second); }, 5000));
 }
 
 } // namespace
