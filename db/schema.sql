@@ -319,6 +319,12 @@ create index ix_sbaslik_satfatno on sbaslik (satfatno);
 create index ix_sbaslik_satak on sbaslik (satak);
 create index ix_sbaslik_satfirmaadi on sbaslik (satfirmaadi);
 create index ix_sfatdetay_sfatbasid on sfatdetay (sfatbasid);
+create index ix_sfatdetay_sfatuid on sfatdetay (sfatuid);
+/* A line names its sale by number, the header holds the number as text: the
+   previous sales join on the text read as a number, the same expression as
+   the screen's, so that this index serves it. */
+create index ix_sbaslik_satfatno_num on sbaslik computed by
+  (case when trim(satfatno) similar to '[0-9]{1,18}' then cast(trim(satfatno) as bigint) end);
 create index ix_cari_cfirmaadi on cari (cfirmaadi);
 create index ix_carikart_chmfid on carikart (chmfid);
 create index ix_carikart_ckasfid on carikart (ckasfid);

@@ -3,7 +3,6 @@
 #include <QScopedValueRollback>
 
 #include "app/FormRegistry.h"
-#include "data/LikePattern.h"
 #include "data/QueryTools.h"
 #include "stock/ProductCardOpener.h"
 #include "stock/ProductLookup.h"
@@ -244,8 +243,9 @@ void TForm7::Edit1KeyPress(QChar& key) {
     }
     if (rb2->isChecked() && key == Enter) {
         ib1.close();
-        ib1.setSql(ProductSelect + QStringLiteral(" where uad like :UAD") + data::LikeEscapeClause);
-        ib1.paramByName(QStringLiteral("UAD")).setAsString(data::likePrefix(typed));
+        // Starting with, not a like pattern, so that the index on the name serves it.
+        ib1.setSql(ProductSelect + QStringLiteral(" where uad starting with :UAD"));
+        ib1.paramByName(QStringLiteral("UAD")).setAsString(typed);
         ib1.open();
     }
 }

@@ -79,12 +79,17 @@ void TForm10::FormShow() {
     // "057" or " 57", or with letters. They are compared as numbers where the
     // header's number is all digits, and a header with letters matches no
     // line instead of breaking the whole select.
+    // The lines drive the join, through the index on the product id, and find
+    // their header through the index on that same expression; an outer join
+    // fixes that order whatever the statistics say, and the condition on the
+    // header's firm drops the lines without one, as an inner join would.
     q1.setSql(QStringLiteral(
         "select sbaslik.satfatno, sbaslik.satfirmaid, sfatdetay.sfatbasid, sfatdetay.sfatuid, "
         "sfatdetay.sfatmiktar, cast(sfatdetay.sfattutar as numeric(10,2)) as sfattutar, "
         "cast(sfatdetay.sfattoplam as numeric(10,2)) as sfattoplam, sfatdetay.sfattar "
-        "from sbaslik join sfatdetay on sfatdetay.sfatbasid = "
+        "from sfatdetay left join sbaslik on "
         "case when trim(sbaslik.satfatno) similar to '[0-9]{1,18}' then cast(trim(sbaslik.satfatno) as bigint) end "
+        "= sfatdetay.sfatbasid "
         "where sfatdetay.sfatuid = :SFATUID and sbaslik.satfirmaid = :SATFIRMAID"));
     q1.paramByName(QStringLiteral("SFATUID")).setAsString(Label6->caption());
     q1.paramByName(QStringLiteral("SATFIRMAID")).setAsString(Label2->caption());

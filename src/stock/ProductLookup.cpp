@@ -8,6 +8,11 @@ namespace stock {
 QString barcodeCondition(BarcodeMatch match) {
     if (match == BarcodeMatch::Exact)
         return QStringLiteral("(ubarkod = :BARKOD or obrk2 = :BARKOD)");
+    // A like with a bound pattern is never served by an index, so on a large
+    // store every prefix scan read the whole table; starting with a bound
+    // value is, and finds the same rows as the text followed by "%".
+    if (match == BarcodeMatch::Prefix)
+        return QStringLiteral("(ubarkod starting with :BARKOD or obrk2 starting with :BARKOD)");
     return QStringLiteral("(ubarkod like :BARKOD") + data::LikeEscapeClause + QStringLiteral(" or obrk2 like :BARKOD") +
            data::LikeEscapeClause + QLatin1Char(')');
 }
@@ -15,9 +20,8 @@ QString barcodeCondition(BarcodeMatch match) {
 QString barcodeValue(BarcodeMatch match, const QString& typed) {
     switch (match) {
     case BarcodeMatch::Exact:
+    case BarcodeMatch::Prefix:  // starting with has no wildcards to escape
         return typed;
-    case BarcodeMatch::Prefix:
-        return data::likePrefix(typed);
     case BarcodeMatch::Contains:
         return data::likeContains(typed);
     }

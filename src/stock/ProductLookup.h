@@ -25,9 +25,9 @@ inline const QString BarcodeParam = QStringLiteral("BARKOD");
 // The where-condition, in parentheses so that it can be joined with others.
 QString barcodeCondition(BarcodeMatch match);
 
-// The value of :BARKOD for a typed text. For the like comparisons the
-// wildcard characters a text may hold are escaped, so "12_4" only finds
-// barcodes that really hold "12_4".
+// The value of :BARKOD for a typed text. Every condition takes the text as
+// it stands, so "12_4" only finds barcodes that really hold "12_4": the
+// contains comparison escapes the like wildcards, the others have none.
 QString barcodeValue(BarcodeMatch match, const QString& typed);
 
 // Sets :BARKOD of `query` (whose text holds barcodeCondition(match)).

@@ -109,6 +109,7 @@ TEST_F(PreviousSalesTest, AProductNeverSoldToTheCustomerGivesAnEmptyGridWithItsT
         {"8", "6"},    // the product was sold, to another customer
         {"7", "99"},   // no such product on any line
         {"70", "5"},   // a customer id that only begins like one
+        {"", "5"},     // no customer: the line of sale 17, which has no header, stays out
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.customer) + "/" + c.product);
@@ -120,6 +121,15 @@ TEST_F(PreviousSalesTest, AProductNeverSoldToTheCustomerGivesAnEmptyGridWithItsT
         form->close();
         EXPECT_FALSE(form->q1.active());
     }
+}
+
+// A store holds many sales: the product's lines are found through their own
+// index and each one's header through the index on its number read as a
+// number, never by reading a table through.
+TEST_F(PreviousSalesTest, TheLinesOfTheProductDriveTheJoinThroughIndexes) {
+    open(QStringLiteral("7"), QStringLiteral("5"));
+    EXPECT_EQ(db.plan(form->q1.sqlText()).toStdString(),
+              "PLAN JOIN (SFATDETAY INDEX (IX_SFATDETAY_SFATUID), SBASLIK INDEX (IX_SBASLIK_SATFATNO_NUM))");
 }
 
 TEST_F(PreviousSalesTest, ClickOnTheFirmTitleEndsTheProgram) {

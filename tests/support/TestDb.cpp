@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -351,6 +352,35 @@ QString TestDb::scalar(const QString& sql, const std::vector<QVariant>& values) 
         throw;
     }
     return result;
+}
+
+QString TestDb::plan(const QString& select) const {
+    QString text = select;
+    text.replace(QRegularExpression(QStringLiteral(":[A-Za-z_][A-Za-z0-9_$]*")), QStringLiteral("?"));
+    const QString scriptFile = path_ + QStringLiteral(".plan.sql");
+    {
+        QFile f(scriptFile);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fail(QStringLiteral("cannot write %1: %2").arg(scriptFile, f.errorString()));
+        f.write(QStringLiteral("set names UTF8;\nconnect %1 user 'SYSDBA';\nset planonly;\n%2;\n")
+                    .arg(sqlLiteral(path_), text)
+                    .toUtf8());
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(toolPath(QStringLiteral("isql-fb")),
+            {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+             QStringLiteral("-i"), scriptFile});
+    const bool finished = p.waitForStarted(10000) && p.waitForFinished(60000);
+    const QString output = QString::fromUtf8(p.readAll());
+    QFile::remove(scriptFile);
+    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        fail(QStringLiteral("isql-fb could not prepare %1:\n%2").arg(text, output));
+    QStringList plans;
+    for (const QString& line : output.split(QLatin1Char('\n')))
+        if (line.trimmed().startsWith(QStringLiteral("PLAN")))
+            plans << line.trimmed();
+    return plans.join(QLatin1Char('\n'));
 }
 
 QString TestDb::user() {

@@ -32,6 +32,11 @@ public:
     // First column of the first row as text ("" when no row), on its own attachment.
     QString scalar(const QString& sql, const std::vector<QVariant>& values = {}) const;
 
+    // The plan the server chooses for `select` on this database, as isql
+    // prints it ("PLAN ..." lines), with :NAME placeholders prepared as
+    // parameters: whether a lookup is served by an index.
+    QString plan(const QString& select) const;
+
     // The database user the tests attach as, and its password (the same
     // defaults the terminal uses).
     static QString user();
