@@ -244,9 +244,14 @@ void TForm6::Button5Click() {
             sales::setHeaderDiscount(terminal.connection(), ib1.fieldByName(QStringLiteral("SATID")).value(), percent);
         } catch (const sales::SaleNotOpen& e) {
             tk::showMessage(e.message());
+            // The list shows the headers as stored: the closed one leaves
+            // the list of open ones, or shows closed and lets no one in, and
+            // the labels follow the row that is current now.
+            ib1.refresh();
+            if (!ib1.isEmpty())
+                ib1AfterScroll();
+            return;
         }
-        // The list shows the header as stored: closed, it no longer lets the
-        // user in.
         ib1.refresh();
     } else {
         tk::showMessage(ClosedCannotChange);
