@@ -655,7 +655,6 @@ void TForm8::Button3Click() {
     if (!tk::askYesNo(ConfirmClose))
         return;
     storePendingLineEdit();
-    const QString satId = closing.headerId();
 
     double grandTotal = 0;
     try {
@@ -666,7 +665,7 @@ void TForm8::Button3Click() {
         showSaleNoLongerOpen(e);
         return;
     } catch (...) {
-        showWhatTheClosingLeft(satId);
+        showWhatTheClosingLeft();
         throw;
     }
 
@@ -693,13 +692,13 @@ void TForm8::Button3Click() {
     close();
 }
 
-void TForm8::showWhatTheClosingLeft(const QString& satId) {
+void TForm8::showWhatTheClosingLeft() {
     // A closing whose commit went unanswered (the link dropped, the server
     // stopped answering) may have been kept: the screen offers nothing
     // until what is stored says what the sale is now.
     sales::StoredHeader stored;
     try {
-        stored = sales::storedHeader(terminal.connection(), satId);
+        stored = sales::storedHeader(terminal.connection(), closing.headerId());
     } catch (const std::exception&) {
         // Nothing can be read back: the sale may be closed, so nothing may be
         // written from here; the list shows how it stands.

@@ -132,7 +132,7 @@ private:
     // Shows the lines again after a closing that failed and was undone.
     void showLinesAfterUndo();
     // After a closing that failed: the screen as the stored header says.
-    void showWhatTheClosingLeft(const QString& satId);
+    void showWhatTheClosingLeft();
     // "hesapla" or the closing found the sale closed or deleted elsewhere.
     void showSaleNoLongerOpen(const sales::SaleNotOpen& e);
     // A sale that is closed (or may be) stays on the screen read-only: only
