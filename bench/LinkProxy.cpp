@@ -40,6 +40,8 @@ struct Link {
     Flow up;    // client -> server
     Flow down;  // server -> client
     bool serverSpokeLast = true;
+    Clock::time_point requestAt{};  // when the terminal's side last began a request
+    bool cut = false;
 };
 
 void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
@@ -148,6 +150,14 @@ void LinkProxy::run() {
             const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
             if (n > 0) {
                 const auto now = Clock::now();
+                const int slowMs = slowAnswerMs_;
+                if (!upward && !link.serverSpokeLast && slowMs > 0 &&
+                    now - link.requestAt > std::chrono::milliseconds(slowMs)) {
+                    link.cut = true;  // the answer is dropped with the link
+                    return;
+                }
+                if (upward && link.serverSpokeLast)
+                    link.requestAt = now;
                 auto due = now + std::chrono::microseconds(delayUs_.load());
                 if (due < flow.lastDue)
                     due = flow.lastDue;  // a delay changed on the way keeps the order
@@ -263,7 +273,7 @@ void LinkProxy::run() {
             ok = writeDue(l->up, l->server) && writeDue(l->down, l->client);
             const bool upDone = l->up.readerDone && l->up.queue.empty();
             const bool downDone = l->down.readerDone && l->down.queue.empty();
-            if (!ok || upDone || downDone) {
+            if (!ok || upDone || downDone || l->cut) {
                 closeFd(l->client);
                 closeFd(l->server);
             }

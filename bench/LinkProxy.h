@@ -44,6 +44,12 @@ public:
     // While refusing, new connections are accepted and closed at once, as
     // with a server that is down; open ones go on.
     void setRefusing(bool refusing) { refusing_ = refusing; }
+    // An answer the server starts more than `ms` milliseconds after the
+    // request it answers is never delivered: the connection is cut as the
+    // answer arrives, as a link that drops while the server works cuts it.
+    // What the server did for the request is done all the same (a commit
+    // is kept), and the terminal never learns it. 0 turns it off.
+    void setSlowAnswersLost(int ms) { slowAnswerMs_ = ms; }
 
     // Request turns: how often the terminal's side sent after the server's
     // side had last spoken (or first on a connection), plus one for each TCP
@@ -68,6 +74,7 @@ private:
     std::atomic<int> delayUs_{0};
     std::atomic<bool> frozen_{false};
     std::atomic<bool> refusing_{false};
+    std::atomic<int> slowAnswerMs_{0};
     std::atomic<bool> stop_{false};
     std::atomic<std::uint64_t> turns_{0};
     std::atomic<std::uint64_t> connections_{0};

@@ -359,6 +359,10 @@ public:
     bool active() const { return state_ != QueryState::Inactive; }
     QueryState state() const { return state_; }
     void execSql();        // run the text without fetching rows
+    // What the last execSql returned (the outputs of an executable block or
+    // procedure, or of a RETURNING clause), by output name; null when it
+    // returned no such value.
+    QVariant returnedValue(const QString& name) const;
     void refresh();        // run the select again; keep the current row's position
 
     // --- navigation ------------------------------------------------------
@@ -489,6 +493,7 @@ private:
     std::uint64_t changeCounter_ = 0;
     std::vector<QueryObserver*> observers_;
     std::vector<std::pair<QString, QString>> displayLabels_;
+    std::vector<std::pair<QString, QVariant>> returned_;
     std::unique_ptr<Impl> impl_;
 };
 

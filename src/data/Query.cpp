@@ -517,11 +517,21 @@ void Query::closeFromConnection() {
 }
 
 void Query::execSql() {
+    returned_.clear();
     conn_.impl_->guarded([this] {
         const int index = prepareCurrentText();
         Impl::Prepared& p = impl_->prepared[static_cast<size_t>(index)];
-        conn_.impl_->execute(p.statement, paramValues(p.names));
+        const std::vector<QVariant> out = conn_.impl_->execute(p.statement, paramValues(p.names));
+        for (size_t i = 0; i < out.size() && i < p.outputs.size(); ++i)
+            returned_.emplace_back(p.outputs[i].alias, out[i]);
     });
+}
+
+QVariant Query::returnedValue(const QString& name) const {
+    for (const auto& [output, value] : returned_)
+        if (output.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
 }
 
 void Query::refresh() {

@@ -30,6 +30,19 @@ inline double sumAmounts(Query& q, const char* field) {
     return total;
 }
 
+// Whether `select` (with the placeholder :KEY) finds a row for `key`: for
+// reading back whether work whose commit went unanswered was kept.
+inline bool rowExists(Connection& connection, const QString& select, const QVariant& key) {
+    Query q(connection);
+    q.readOnly = true;
+    q.setSql(select);
+    q.param("KEY").setValue(key);
+    q.open();
+    const bool found = !q.isEmpty();
+    q.close();
+    return found;
+}
+
 // Runs `work` so that the transaction keeps all of it or none: when a step
 // fails, what the earlier steps sent is rolled back (which also closes the
 // connection's queries, dropping the changes not yet sent) before the error

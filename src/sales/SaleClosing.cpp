@@ -5,41 +5,94 @@
 
 namespace {
 
-// The sale's stock movements replaced in one statement, whatever the number
-// of lines: a repeated closing first removes what an earlier one of this
-// sale wrote; then one movement per line of an active product. sfatmiktar is
-// an integer column, so minus its value is the quantity "read as an
-// integer" with the sign turned; an empty quantity reads as 0, as a null
-// field does. The movement's date stays empty, named so that no default of
-// the database can fill it.
-const QString StockReplace = QStringLiteral(
-    "execute block (p_fatno type of column stok.stasfno = :STASFNO, p_satid type of column stok.stasid = :STASID, "
-    "p_tip type of column stok.sttip = :STTIP, p_basid type of column sfatdetay.sfatbasid = :SFATBASID, "
-    "p_ak type of column sfatdetay.sfatak = :SFATAK) as begin "
-    "delete from stok where stasfno = :p_fatno and stasid = :p_satid and sttip = :p_tip; "
+// The one way the header is written while the sale is worked on: only while
+// it is still open, so that a terminal that has not seen the closing (or
+// the deletion) of the sale elsewhere cannot write over it, nor open it
+// again. A block that finds the header no longer open says how it stands in
+// o_state (1 closed, 2 gone) and ends there, having written nothing more.
+// The blocks hand back their one row of outputs by suspend.
+QString updateOpenHeader(const QString& assignments) {
+    return QStringLiteral("update sbaslik set ") + assignments +
+           QStringLiteral(" where satid = :p_satid and satak = 'A'; "
+                          "if (row_count = 0) then begin "
+                          "o_state = iif(exists(select 1 from sbaslik where satid = :p_satid), 1, 2); suspend; exit; end ");
+}
+
+// The header totals of the lines as stored, and with the closing the sale's
+// stock and account movements, in one statement whatever the number of
+// lines: every amount and every movement comes from the same reading of
+// the lines, so a line another terminal adds meanwhile is either in all of
+// them or in none. Each line amount counts at the two places the lines
+// screen shows it; the discount is worked out in floating point, as the
+// header's columns hold it.
+//
+// A closing first removes the movements an earlier closing of this sale
+// wrote, then writes one per line of an active product. sfatmiktar is an
+// integer column, so minus its value is the quantity read as an integer
+// with the sign turned; an empty quantity reads as 0. The movement's date,
+// the account movement's id, mark and detail stay empty, named so that no
+// default of the database can fill them. The account movement goes to the
+// customer from the header as it has just been stored; an empty customer
+// id leaves the account's empty, a missing firm name is an empty text.
+const QString WriteTotals = QStringLiteral(
+    "execute block (p_satid type of column sbaslik.satid = :SATID, "
+    "p_fatno type of column stok.stasfno = :STASFNO, p_asid type of column stok.stasid = :STASID, "
+    "p_basid type of column sfatdetay.sfatbasid = :SFATBASID, p_ak type of column sfatdetay.sfatak = :SFATAK, "
+    "p_out type of column stok.sttip = :STTIP, p_user type of column sbaslik.satkul = :SATKUL, "
+    "p_tipi type of column sbaslik.sattipi = :SATTIPI, p_close smallint = :CLOSING, "
+    "p_asfid type of column carikart.ckasfid = :CKASFID, p_side type of column carikart.ckodtip = :CKODTIP, "
+    "p_kind type of column carikart.cktip = :CKTIP) "
+    "returns (o_state smallint, o_geneltop double precision) as "
+    "declare total numeric(18,2) = 0; declare amount numeric(18,2); declare grand double precision; "
+    "declare uid type of column sfatdetay.sfatuid; declare ad type of column sfatdetay.sfaturunad; "
+    "declare barkod type of column sfatdetay.sfaturunbarkod; declare miktar type of column sfatdetay.sfatmiktar; "
+    "declare ak type of column sfatdetay.sfatak; "
+    "begin "
+    "o_state = 0; "
+    "if (p_close = 1) then delete from stok where stasfno = :p_fatno and stasid = :p_asid and sttip = :p_out; "
+    "for select cast(sfattoplam as numeric(10,2)), sfatuid, sfaturunad, sfaturunbarkod, sfatmiktar, sfatak "
+    "from sfatdetay where sfatbasid = :p_basid into :amount, :uid, :ad, :barkod, :miktar, :ak do begin "
+    "total = total + coalesce(amount, 0); "
+    "if (p_close = 1 and ak = p_ak) then "
     "insert into stok (stasfno, stuid, stuad, stasid, stbarkod, sttip, stadet, stistarih) "
-    "select :p_fatno, sfatuid, sfaturunad, :p_satid, sfaturunbarkod, :p_tip, -coalesce(sfatmiktar, 0), null "
-    "from sfatdetay where sfatbasid = :p_basid and sfatak = :p_ak; "
-    "end");
+    "values (:p_fatno, :uid, :ad, :p_asid, :barkod, :p_out, -coalesce(:miktar, 0), null); "
+    "end "
+    "grand = total; ") +
+    updateOpenHeader(QStringLiteral(
+        "sattoplam = :grand, satekiskonto = :grand * coalesce(satekiskyuzde, 0) / 100e0, "
+        "satisktoplam = :grand * coalesce(satekiskyuzde, 0) / 100e0, "
+        "sataratoplam = :grand - :grand * coalesce(satekiskyuzde, 0) / 100e0, satkdvtop = 0, satotvtop = 0, "
+        "satgeneltop = :grand - :grand * coalesce(satekiskyuzde, 0) / 100e0, sattipi = :p_tipi, "
+        "satkul = :p_user, satsatan = :p_user, satak = iif(:p_close = 1, 'K', satak)")) +
+    QStringLiteral(
+        "select satgeneltop from sbaslik where satid = :p_satid into :o_geneltop; "
+        "if (p_close = 1) then begin "
+        "delete from carikart where ckasfid = :p_asfid and ckodtip = :p_side and cktip = :p_kind; "
+        "insert into carikart (chmfid, ckak, ckasfid, ckmfad, ckodtip, cktarih, cktip, cktipdetay, cktutar) "
+        "select cast(nullif(satfirmaid, '') as integer), null, :p_asfid, coalesce(satfirmaadi, ''), :p_side, "
+        "satvadetarihi, :p_kind, null, coalesce(satgeneltop, 0) from sbaslik where satid = :p_satid; "
+        "end "
+        "suspend; end");
 
-// The sale's account movement replaced in one statement: an earlier
-// closing's is removed, and the grand total goes to the customer's account
-// from the header row as the closing has just stored it. The customer id is
-// kept as text in the header; an empty one leaves the account's empty, while
-// a firm name the header lacks is an empty text and a missing total 0, as
-// the header's fields read. The
-// id is the database's to give; the mark and the detail are named empty, so
-// that no default of the database can fill them.
-const QString AccountReplace = QStringLiteral(
-    "execute block (p_asfid type of column carikart.ckasfid = :CKASFID, "
-    "p_odtip type of column carikart.ckodtip = :CKODTIP, p_tip type of column carikart.cktip = :CKTIP, "
-    "p_satid type of column sbaslik.satid = :SATID) as begin "
-    "delete from carikart where ckasfid = :p_asfid and ckodtip = :p_odtip and cktip = :p_tip; "
-    "insert into carikart (chmfid, ckak, ckasfid, ckmfad, ckodtip, cktarih, cktip, cktipdetay, cktutar) "
-    "select cast(nullif(satfirmaid, '') as integer), null, :p_asfid, coalesce(satfirmaadi, ''), :p_odtip, "
-    "satvadetarihi, :p_tip, null, coalesce(satgeneltop, 0) from sbaslik where satid = :p_satid; "
-    "end");
+const QString SetDiscount = QStringLiteral(
+    "execute block (p_satid type of column sbaslik.satid = :SATID, "
+    "p_percent type of column sbaslik.satekiskyuzde = :SATEKISKYUZDE) returns (o_state smallint) as begin "
+    "o_state = 0; ") +
+    updateOpenHeader(QStringLiteral("satekiskyuzde = :p_percent")) + QStringLiteral("suspend; end");
 
+// An empty id (a header the desktop deleted) finds no header.
+QVariant idValue(const QString& satId) { return satId.isEmpty() ? QVariant() : QVariant(satId); }
+
+void requireOpen(const data::Query& block) {
+    switch (block.returnedValue(QStringLiteral("o_state")).toInt()) {
+    case 0:
+        return;
+    case 1:
+        throw sales::SaleNotOpen(sales::HeaderState::Closed);
+    default:
+        throw sales::SaleNotOpen(sales::HeaderState::Gone);
+    }
+}
 
 } // namespace
 
@@ -47,76 +100,84 @@ namespace sales {
 
 double linesTotal(data::Query& lines) { return data::sumAmounts(lines, "sfattoplam"); }
 
-SaleClosing::SaleClosing(app::Terminal& terminal, data::Query& header, data::Query& lines)
-    : terminal_(terminal),
-      header_(header),
-      lines_(lines),
-      stock_(terminal.connection(), QStringLiteral("ib3")),
-      ck(terminal.connection(), QStringLiteral("ck")) {
-    stock_.packetSize = 10;
-    ck.packetSize = 10;
+SaleNotOpen::SaleNotOpen(HeaderState state)
+    : tk::AppError(state == HeaderState::Gone ? QStringLiteral("Bu satış silinmiş..")
+                                              : QStringLiteral("Bu satış kapatılmış..")),
+      state_(state) {}
+
+StoredHeader storedHeader(data::Connection& connection, const QString& satId) {
+    data::Query q(connection);
+    q.readOnly = true;
+    q.setSql(QStringLiteral("select satak, satgeneltop from sbaslik where satid = :SATID"));
+    q.param("SATID").setValue(idValue(satId));
+    q.open();
+    StoredHeader stored;
+    if (!q.isEmpty()) {
+        stored.state = q.field("satak").asString() == QStringLiteral("A") ? HeaderState::Open : HeaderState::Closed;
+        stored.grandTotal = q.field("satgeneltop").asFloat();
+    }
+    q.close();
+    return stored;
 }
+
+void setHeaderDiscount(data::Connection& connection, const QVariant& satId, const QVariant& percent) {
+    data::Query block(connection);
+    block.setSql(SetDiscount);
+    block.param("SATID").setValue(satId);
+    block.param("SATEKISKYUZDE").setValue(percent);
+    block.execSql();
+    requireOpen(block);
+}
+
+SaleClosing::SaleClosing(app::Terminal& terminal, data::Query& header)
+    : terminal_(terminal), header_(header), totals_(terminal.connection(), QStringLiteral("ib3")) {}
 
 void SaleClosing::status(const QString& text) {
     if (onStatus)
         onStatus(text);
 }
 
-void SaleClosing::writeHeaderTotals() {
-    lines_.first();
-    status(QStringLiteral("Ürünler Hesaplanıyor"));
-    const double total = linesTotal(lines_);
-    status(QStringLiteral("Fatura Bilgileri Yazılıyor"));
-
-    header_.open();
-    header_.edit();
-    auto h = [this](const char* column) -> data::Field& { return header_.field(column); };
-    h("sattoplam").setAsFloat(total);
-    h("satekiskonto").setAsFloat(total * h("satekiskyuzde").asFloat() / 100);
-    h("satisktoplam").setAsFloat(h("satekiskonto").asFloat());
-    h("sataratoplam").setAsFloat(total - h("satisktoplam").asFloat());
-    h("satkdvtop").setAsFloat(0);
-    h("satotvtop").setAsFloat(0);
-    h("satgeneltop").setAsFloat(h("sattoplam").asFloat() - h("satisktoplam").asFloat());
-    h("sattipi").setAsString(QStringLiteral("PEŞİN"));
-    h("satkul").setAsString(terminal_.menuUser());
-    h("satsatan").setAsString(terminal_.menuUser());
+QString SaleClosing::headerId() {
+    if (!header_.active())
+        header_.open();
+    return header_.isEmpty() ? QString() : header_.field("satid").asString();
 }
 
-void SaleClosing::close(const QString& fatNo) {
+double SaleClosing::writeTotals(const QString& fatNo, bool closing) {
+    status(QStringLiteral("Ürünler Hesaplanıyor"));
+    const QString satId = headerId();
+    status(QStringLiteral("Fatura Bilgileri Yazılıyor"));
+    if (closing)
+        status(QStringLiteral("Stok İşleniyor"));
+
+    totals_.close();
+    totals_.setSql(WriteTotals);
+    totals_.param("SATID").setValue(idValue(satId));
+    totals_.param("STASFNO").setAsString(fatNo);
+    totals_.param("STASID").setAsString(satId);
+    totals_.param("SFATBASID").setAsString(fatNo);
+    totals_.param("SFATAK").setAsString(QStringLiteral("A"));
+    totals_.param("STTIP").setAsString(stock::StockOut);
+    totals_.param("SATKUL").setAsString(terminal_.menuUser());
+    totals_.param("SATTIPI").setAsString(QStringLiteral("PEŞİN"));
+    totals_.param("CLOSING").setAsInteger(closing ? 1 : 0);
+    totals_.param("CKASFID").setAsString(satId);
+    totals_.param("CKODTIP").setAsString(SaleMovementSide);
+    totals_.param("CKTIP").setAsString(SaleMovementType);
+    totals_.execSql();
+    requireOpen(totals_);
+    return totals_.returnedValue(QStringLiteral("o_geneltop")).toDouble();
+}
+
+double SaleClosing::writeHeaderTotals(const QString& fatNo) { return writeTotals(fatNo, false); }
+
+double SaleClosing::close(const QString& fatNo) {
+    double grandTotal = 0;
     data::allOrNothing(terminal_.transaction(), [&] {
-        writeHeaderTotals();
-        header_.field("satak").setAsString(QStringLiteral("K"));
-        header_.post();
-        header_.applyUpdates();
-        writeStockMovements(fatNo, header_.field("satid").asString());
-        writeAccountMovement();
+        grandTotal = writeTotals(fatNo, true);
         terminal_.transaction().commitRetaining();
     });
-}
-
-void SaleClosing::writeStockMovements(const QString& fatNo, const QString& satId) {
-    status(QStringLiteral("Stok İşleniyor"));
-
-    stock_.close();
-    stock_.setSql(StockReplace);
-    stock_.param("STASFNO").setAsString(fatNo);
-    stock_.param("STASID").setAsString(satId);
-    stock_.param("STTIP").setAsString(stock::StockOut);
-    stock_.param("SFATBASID").setAsString(fatNo);
-    stock_.param("SFATAK").setAsString(QStringLiteral("A"));
-    stock_.execSql();
-}
-
-void SaleClosing::writeAccountMovement() {
-    stock_.close();
-    ck.close();
-    ck.setSql(AccountReplace);
-    ck.param("CKASFID").setAsString(header_.field("satid").asString());
-    ck.param("CKODTIP").setAsString(SaleMovementSide);
-    ck.param("CKTIP").setAsString(SaleMovementType);
-    ck.param("SATID").setValue(header_.field("satid").value());
-    ck.execSql();
+    return grandTotal;
 }
 
 } // namespace sales

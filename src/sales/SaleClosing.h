@@ -7,12 +7,20 @@
 // one. All of it is kept by one commit, or undone by a rollback, since a sale
 // marked closed without its movements could not be repaired on the terminal,
 // which no longer lets it in.
+//
+// Other terminals and the desktop program work on the same sale meanwhile:
+// they add lines, close it, or delete it. So the totals, the stock and the
+// account movement all come from the lines as the database holds them at
+// that moment, read once in one statement, and every write to the header
+// touches it only while it is still open.
 
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 #include "app/Terminal.h"
 #include "data/Database.h"
+#include "toolkit/Errors.h"
 
 namespace sales {
 
@@ -26,35 +34,67 @@ inline const QString SaleMovementType = QStringLiteral("Satış");
 // last row.
 double linesTotal(data::Query& lines);
 
+enum class HeaderState { Open, Closed, Gone };
+
+// A header write found the sale no longer open: another terminal or the
+// desktop closed it, or the desktop deleted it. Nothing was written.
+class SaleNotOpen : public tk::AppError {
+public:
+    explicit SaleNotOpen(HeaderState state);
+    HeaderState state() const { return state_; }
+
+private:
+    HeaderState state_;
+};
+
+// Where sale `satId` stands now and the grand total it holds, read on the
+// connection (which connects again if a failure dropped it): for a screen
+// that must know whether work whose commit went unanswered was kept.
+struct StoredHeader {
+    HeaderState state = HeaderState::Gone;
+    double grandTotal = 0;
+};
+StoredHeader storedHeader(data::Connection& connection, const QString& satId);
+
+// The list's "Kaydet": the extra discount percent of an open header. Not
+// committed here; the next commit keeps it. Raises SaleNotOpen when the
+// header is closed or gone.
+void setHeaderDiscount(data::Connection& connection, const QVariant& satId, const QVariant& percent);
+
 class SaleClosing {
 public:
     // `header` is the sale's header row (the sales list's ib1, narrowed to
-    // the sale), `lines` its lines (sfattoplam, sfatmiktar).
-    SaleClosing(app::Terminal& terminal, data::Query& header, data::Query& lines);
+    // the sale): the closing takes the header id from it.
+    SaleClosing(app::Terminal& terminal, data::Query& header);
 
     // Told what the closing is doing, for a screen to show between steps.
     std::function<void(const QString&)> onStatus;
 
-    // Writes the header totals from the lines into the header row and leaves
-    // the row in editing state: the seller is the user the menu shows.
-    void writeHeaderTotals();
+    // "hesapla": writes the header totals from the stored lines, the seller
+    // being the user the menu shows, and returns the grand total stored.
+    // Not committed here. Raises SaleNotOpen when the header is closed or
+    // gone, having written nothing.
+    double writeHeaderTotals(const QString& fatNo);
 
-    // Closes sale `fatNo`. On any failure everything of the closing is
-    // rolled back and the error goes on to the caller; the transaction then
-    // holds nothing, and queries of the connection are closed.
-    void close(const QString& fatNo);
+    // Closes sale `fatNo` and returns the grand total its account movement
+    // charged. On any failure everything of the closing is rolled back and
+    // the error goes on to the caller (SaleNotOpen when the header is
+    // closed or gone); the transaction then holds nothing, and queries of
+    // the connection are closed.
+    double close(const QString& fatNo);
+
+    // The id of the header row, as text; empty when the header is gone.
+    QString headerId();
 
 private:
     void status(const QString& text);
-    void writeStockMovements(const QString& fatNo, const QString& satId);
-    void writeAccountMovement();
+    double writeTotals(const QString& fatNo, bool closing);
 
     app::Terminal& terminal_;
     data::Query& header_;
-    data::Query& lines_;
-    // The statements of the stock movements and of the account movement.
-    data::Query stock_;
-    data::Query ck;
+    // The one statement that writes the header totals, and with the closing
+    // the stock and account movements.
+    data::Query totals_;
 };
 
 } // namespace sales

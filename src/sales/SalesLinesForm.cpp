@@ -102,7 +102,7 @@ TForm8::TForm8(app::Terminal& terminal, QWidget* owner, TForm6& list)
       slip(terminal.connection()),
       ckhes(slip.balanceQuery()),
       ibp(slip.requestQuery()),
-      closing(terminal, list.ib1, ib2),
+      closing(terminal, list.ib1),
       list_(list) {
     closing.onStatus = [this](const QString& text) { paintStatus(text); };
     setUpQueries();
@@ -477,15 +477,40 @@ void TForm8::Button1Click() {
     const QScopedValueRollback busy(addingLine_, true);
     ib2.post();
     ib2.applyUpdates();
+    const QVariant newLine = ib2.fieldByName(QStringLiteral("sfatid")).value();
 
     // The lines are let go and read again, once: every query of the
     // connection closes as at a disconnect (ib1 among them, so the stock
     // figure becomes "0"), the new line is committed, and opening the lines
     // forms their count and running total anew from what is stored.
-    terminal.connection().reconnect();
-    ib2.open();
-    ib2.last();
+    try {
+        terminal.connection().reconnect();
+        ib2.open();
+        ib2.last();
+    } catch (...) {
+        showLineIfStored(newLine);
+        throw;
+    }
+    readyForNextScan();
+}
 
+void TForm8::showLineIfStored(const QVariant& line) {
+    // A commit whose answer was lost may have been kept all the same: a line
+    // that is stored shows as stored and the product is let go, so that the
+    // clerk does not add it a second time.
+    try {
+        if (line.isNull() || !data::rowExists(terminal.connection(),
+                                              QStringLiteral("select sfatid from sfatdetay where sfatid = :KEY"), line))
+            return;
+        ib2.open();
+        ib2.last();
+        readyForNextScan();
+    } catch (const std::exception&) {
+        // The error of "+" itself is the one to show.
+    }
+}
+
+void TForm8::readyForNextScan() {
     Edit2->setText(QStringLiteral("0"));
     Edit5->setText(QStringLiteral("0"));
     if (ib1.active())
@@ -584,19 +609,26 @@ void TForm8::paintStatus(const QString& text) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TForm8::showGrandTotal() {
-    Label5->setCaption(tk::floatToStr(tk::roundTo4(list_.ib1.field("satgeneltop").asFloat())));
-}
+void TForm8::showGrandTotal(double grandTotal) { Label5->setCaption(tk::floatToStr(tk::roundTo4(grandTotal))); }
 
 void TForm8::Button5Click() {
     storePendingLineEdit();
-    closing.writeHeaderTotals();
-    showGrandTotal();
-    data::Query& header = list_.ib1;
-    header.post();
-    // The row holds what was just written: no need to read it back.
-    header.applyUpdates();
+    double grandTotal = 0;
+    try {
+        grandTotal = closing.writeHeaderTotals(Label6->caption());
+    } catch (const sales::SaleNotOpen& e) {
+        showSaleNoLongerOpen(e);
+        return;
+    }
+    showGrandTotal(grandTotal);
     terminal.transaction().commitRetaining();
+}
+
+void TForm8::showSaleNoLongerOpen(const sales::SaleNotOpen& e) {
+    // Closed or deleted elsewhere: nothing of this sale may be written from
+    // here any more. A closed sale can still have its slip printed.
+    tk::showMessage(e.message());
+    keepReadOnly(e.state() == sales::HeaderState::Closed);
 }
 
 void TForm8::showLinesAfterUndo() {
@@ -624,18 +656,23 @@ void TForm8::Button3Click() {
         return;
     storePendingLineEdit();
 
+    double grandTotal = 0;
     try {
         const QScopedValueRollback busy(closingRuns_, true);
-        closing.close(Label6->caption());
-    } catch (...) {
+        grandTotal = closing.close(Label6->caption());
+    } catch (const sales::SaleNotOpen& e) {
         showLinesAfterUndo();
+        showSaleNoLongerOpen(e);
+        return;
+    } catch (...) {
+        showWhatTheClosingLeft();
         throw;
     }
 
     // The slip prints this caption as the sale's total: after the closing it
     // is the grand total the account was charged, discount and all, even
     // when "hesapla" was never pressed.
-    showGrandTotal();
+    showGrandTotal(grandTotal);
     paintStatus(QStringLiteral("İşlemler Tamamlandı"));
     Label10->setCaption(QString());
 
@@ -648,18 +685,48 @@ void TForm8::Button3Click() {
             // its slip can still be printed from once the paper, folder or
             // printer is put right.
             tk::showError(e.message());
-            keepOnlyPrinting();
+            keepReadOnly(true);
             return;
         }
     }
     close();
 }
 
-void TForm8::keepOnlyPrinting() {
+void TForm8::showWhatTheClosingLeft() {
+    // A closing whose commit went unanswered (the link dropped, the server
+    // stopped answering) may have been kept: the screen offers nothing
+    // until what is stored says what the sale is now.
+    sales::StoredHeader stored;
+    try {
+        stored = sales::storedHeader(terminal.connection(), closing.headerId());
+    } catch (const std::exception&) {
+        // Nothing can be read back: the sale may be closed, so nothing may be
+        // written from here; the list shows how it stands.
+        keepReadOnly(false);
+        return;
+    }
+    switch (stored.state) {
+    case sales::HeaderState::Open:
+        showLinesAfterUndo();
+        break;
+    case sales::HeaderState::Closed:
+        showLinesAfterUndo();
+        showGrandTotal(stored.grandTotal);
+        keepReadOnly(true);
+        break;
+    case sales::HeaderState::Gone:
+        keepReadOnly(false);
+        break;
+    }
+}
+
+void TForm8::keepReadOnly(bool printing) {
     for (QWidget* w : std::initializer_list<QWidget*>{rb1, rb2, Edit1, Edit2, Edit5, Label8, DBGrid1, DBGrid2, Button1,
                                                       Button2, Button3, Button4, Button5, Button6, BitBtn2})
         w->setEnabled(false);
-    BitBtn1->setFocus();
+    BitBtn1->setEnabled(printing);
+    if (printing)
+        BitBtn1->setFocus();
 }
 
 // --- Other screens and the slip ------------------------------------------------------
@@ -696,19 +763,12 @@ void TForm8::BitBtn2Click() {
     });
 }
 
-QString TForm8::saleHeaderId() {
-    data::Query& header = list_.ib1;
-    if (!header.active())
-        header.open();
-    return header.isEmpty() ? QString() : header.field("satid").asString();
-}
-
 void TForm8::BitBtn1Click() {
     // The slip's lines, its total and the balance must tell the same story.
     storePendingLineEdit();
     sales::SlipInput input;
     input.invoiceNo = Label6->caption();
-    input.saleId = saleHeaderId();
+    input.saleId = closing.headerId();
     input.customerId = Edit3->text();
     input.userName = terminal.userName();
     input.runningTotal = Label5->caption();

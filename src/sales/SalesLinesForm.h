@@ -120,8 +120,6 @@ private:
     // Brings the lines back and stores a line edit still waiting in the grid,
     // so that what follows reads the lines and the running total as stored.
     void storePendingLineEdit();
-    // The id of the sale's header row, the one its closing works on.
-    QString saleHeaderId();
     // Sets the current line's total to quantity times unit price, posts it and
     // moves Label5 by the difference to `oldTotal`. `id` finds the line again
     // after the refresh that followed its first posting.
@@ -130,12 +128,20 @@ private:
     // Lets the status label paint; user input waits, so nothing the user
     // does can slip into the middle of a unit of work.
     void paintStatus(const QString& text);
-    void showGrandTotal();
+    void showGrandTotal(double grandTotal);
     // Shows the lines again after a closing that failed and was undone.
     void showLinesAfterUndo();
-    // After a closing whose slip could not be printed: the closed sale stays
-    // on the screen read-only, with the print button and leaving the screen.
-    void keepOnlyPrinting();
+    // After a closing that failed: the screen as the stored header says.
+    void showWhatTheClosingLeft();
+    // "hesapla" or the closing found the sale closed or deleted elsewhere.
+    void showSaleNoLongerOpen(const sales::SaleNotOpen& e);
+    // A sale that is closed (or may be) stays on the screen read-only: only
+    // leaving it, and with `printing` the print button.
+    void keepReadOnly(bool printing);
+    // "+" failed after its line was sent: shows the line if it was kept.
+    void showLineIfStored(const QVariant& line);
+    // After a line is added: empty boxes, no product, the focus on the scan.
+    void readyForNextScan();
 
     TForm6& list_;
     // Set while the closing runs: the rollback of a failed closing closes the

@@ -3,6 +3,7 @@
 #include "app/FormRegistry.h"
 #include "app/InvoiceFirm.h"
 #include "data/QueryTools.h"
+#include "sales/SaleClosing.h"
 #include "sales/SalesLinesOpener.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Regional.h"
@@ -225,10 +226,32 @@ void TForm6::ib1AfterClose() {
 
 void TForm6::Button5Click() {
     if (ib1.active() && ib1.fieldByName(QStringLiteral("satak")).asString() == QStringLiteral("A")) {
+        // The percent converts as the column takes it, so that a text that is
+        // no whole number is refused before anything is sent.
         ib1.edit();
-        ib1.fieldByName(QStringLiteral("SATEKISKYUZDE")).setAsString(Edit1->text());
-        ib1.post();
-        ib1.applyUpdates();
+        QVariant percent;
+        try {
+            ib1.fieldByName(QStringLiteral("SATEKISKYUZDE")).setAsString(Edit1->text());
+            percent = ib1.fieldByName(QStringLiteral("SATEKISKYUZDE")).value();
+        } catch (...) {
+            ib1.cancel();
+            throw;
+        }
+        ib1.cancel();
+        // Only the percent, and only while the header is open: another
+        // terminal may have closed the sale since it was listed.
+        try {
+            sales::setHeaderDiscount(terminal.connection(), ib1.fieldByName(QStringLiteral("SATID")).value(), percent);
+        } catch (const sales::SaleNotOpen& e) {
+            tk::showMessage(e.message());
+            // The list shows the headers as stored: the closed one leaves
+            // the list of open ones, or shows closed and lets no one in, and
+            // the labels follow the row that is current now.
+            ib1.refresh();
+            if (!ib1.isEmpty())
+                ib1AfterScroll();
+            return;
+        }
         ib1.refresh();
     } else {
         tk::showMessage(ClosedCannotChange);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/Settings.h"
+#include "data/QueryTools.h"
 #include "sales/SaleClosing.h"
 #include "sales/SlipLayout.h"
 #include "toolkit/Dialogs.h"
@@ -191,8 +192,26 @@ void SalesSlip::writeRequest(const SlipInput& input) {
     ibp_.fieldByName(QStringLiteral("prnyazno")).setAsString(input.printerSettings.value(0));
     ibp_.post();
     ibp_.applyUpdates();
-    conn_.transaction().commitRetaining();
+    const QVariant request = ibp_.fieldByName(QStringLiteral("prnid")).value();
+    try {
+        conn_.transaction().commitRetaining();
+    } catch (const data::DatabaseError& e) {
+        // A commit whose answer was lost may have been kept: the desktop
+        // prints every request it finds, so one that is stored is done, and
+        // must not be written again by a second press of the button.
+        if (!e.connectionLost() || request.isNull() || !requestStored(request))
+            throw;
+        return;
+    }
     ibp_.close();
+}
+
+bool SalesSlip::requestStored(const QVariant& request) {
+    try {
+        return data::rowExists(conn_, QStringLiteral("select prnid from PRNTR where prnid = :KEY"), request);
+    } catch (const std::exception&) {
+        return false;  // not known: the commit's own error is the one to show
+    }
 }
 
 } // namespace sales

@@ -64,6 +64,8 @@ public:
 
 private:
     void writeRequest(const SlipInput& input);
+    // Whether print request `request` (its PRNID) is stored.
+    bool requestStored(const QVariant& request);
     double accountSum(const QVariant& accountId, const QString& saleId, const QString& kind,
                       const QString& column);
 

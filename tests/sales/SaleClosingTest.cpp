@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "app/Terminal.h"
 #include "sales/SaleClosing.h"
 #include "support/TestDb.h"
@@ -12,23 +15,13 @@ namespace {
 
 using testsupport::TestDb;
 
-// Just the header columns the closing writes, so the fixture shows them.
-const QString HeaderUpdate = QStringLiteral(
-    "update sbaslik set SATAK = :SATAK, SATTOPLAM = :SATTOPLAM, SATEKISKONTO = :SATEKISKONTO, "
-    "SATISKTOPLAM = :SATISKTOPLAM, SATARATOPLAM = :SATARATOPLAM, SATKDVTOP = :SATKDVTOP, "
-    "SATOTVTOP = :SATOTVTOP, SATGENELTOP = :SATGENELTOP, SATTIPI = :SATTIPI, SATKUL = :SATKUL, "
-    "SATSATAN = :SATSATAN where SATID = :OLD_SATID");
-
 class SaleClosingTest : public ::testing::Test {
 protected:
-    SaleClosingTest() : header(terminal.connection(), QStringLiteral("ib1")), lines(terminal.connection(), QStringLiteral("ib2")) {}
+    SaleClosingTest() : header(terminal.connection(), QStringLiteral("ib1")) {}
 
     void SetUp() override {
         db.configure(terminal.connection());
         terminal.setMenuUser(QStringLiteral("AYSE"));
-        header.updateSql = HeaderUpdate;
-        header.keyField = QStringLiteral("SATID");
-        lines.readOnly = true;
     }
 
     // Sale 60 of firm 1 with a 10 % discount; its lines are (uid, quantity,
@@ -43,8 +36,6 @@ protected:
         header.setSql(QStringLiteral("select * from sbaslik where satfatno = :SATFATNO"));
         header.param("SATFATNO").setAsString(QStringLiteral("60"));
         header.open();
-        lines.setSql(QStringLiteral("select sfattoplam, sfatmiktar from sfatdetay where sfatbasid = 60"));
-        lines.open();
     }
 
     // What another terminal sees.
@@ -59,14 +50,13 @@ protected:
     TestDb db{TestDb::Content::SchemaOnly};
     app::Terminal terminal;
     data::Query header;
-    data::Query lines;
 };
 
 TEST_F(SaleClosingTest, ClosesTheHeaderAndWritesTheMovementsInOneCommit) {
     // The movement's date is left empty even where the database would fill it.
     db.exec(QStringLiteral("alter table stok alter column stistarih set default current_date"));
     sale({{101, 3, 120, "A"}, {102, 2, 40, "P"}});
-    sales::SaleClosing closing(terminal, header, lines);
+    sales::SaleClosing closing(terminal, header);
     QStringList steps;
     closing.onStatus = [&](const QString& text) { steps << text; };
 
@@ -97,9 +87,7 @@ TEST_F(SaleClosingTest, AFailureAtAnyStageKeepsNothing) {
         db.exec(QStringLiteral("insert into refusal values (?)"), {QString::fromLatin1(stage)});
         header.close();
         header.open();
-        lines.close();
-        lines.open();
-        sales::SaleClosing closing(terminal, header, lines);
+        sales::SaleClosing closing(terminal, header);
         try {
             closing.close(QStringLiteral("60"));
             ADD_FAILURE() << "the closing went through";
@@ -111,9 +99,77 @@ TEST_F(SaleClosingTest, AFailureAtAnyStageKeepsNothing) {
     // The cause gone, the same closing goes through.
     db.exec(QStringLiteral("delete from refusal"));
     header.open();
-    lines.open();
-    sales::SaleClosing(terminal, header, lines).close(QStringLiteral("60"));
+    sales::SaleClosing(terminal, header).close(QStringLiteral("60"));
     EXPECT_EQ(stored(), QStringLiteral("K|108.00|AYSE|101:-3|108.00"));
+}
+
+// Another terminal or the desktop changes the lines after the screen read
+// them: the total, the customer's charge and the stock movements all follow
+// the lines as stored at the closing, line for line.
+TEST_F(SaleClosingTest, TotalStockAndAccountFollowTheLinesStoredAtTheClosing) {
+    sale({{101, 3, 120, "A"}, {102, 2, 40, "A"}});
+    db.exec(QStringLiteral("insert into sfatdetay (sfatbasid, sfatuid, sfaturunad, sfaturunbarkod, sfatmiktar, "
+                           "sfattoplam, sfatak) values (60, '103', 'DEFTER', '888', 5, 50, 'A')"));
+    db.exec(QStringLiteral("delete from sfatdetay where sfatuid = '102'"));
+    db.exec(QStringLiteral("update sfatdetay set sfatmiktar = 4, sfattoplam = 160 where sfatuid = '101'"));
+
+    const double charged = sales::SaleClosing(terminal, header).close(QStringLiteral("60"));
+
+    EXPECT_EQ(charged, 189);
+    EXPECT_EQ(stored(), QStringLiteral("K|189.00|AYSE|101:-4 103:-5|189.00"));
+}
+
+// A header closed by another terminal, or deleted on the desktop, after this
+// terminal read it: neither "hesapla", nor the closing, nor the discount
+// writes anything, so the sale is not opened again nor its movements
+// written anew, and each says how the sale stands.
+TEST_F(SaleClosingTest, AHeaderNoLongerOpenIsNotWritten) {
+    struct Case {
+        const char* what;
+        const char* elsewhere;  // what the other side does
+        sales::HeaderState state;
+        const char* message;
+    } cases[] = {
+        {"closed elsewhere",
+         "update sbaslik set satak = 'K', satgeneltop = 999, satekiskyuzde = 0 where satid = 60",
+         sales::HeaderState::Closed, "Bu satış kapatılmış.."},
+        {"deleted on the desktop", "delete from sbaslik where satid = 60", sales::HeaderState::Gone,
+         "Bu satış silinmiş.."},
+    };
+    struct Write {
+        const char* what;
+        std::function<void(sales::SaleClosing&)> run;
+    };
+    const Write writes[] = {
+        {"hesapla", [](sales::SaleClosing& c) { c.writeHeaderTotals(QStringLiteral("60")); }},
+        {"the closing", [](sales::SaleClosing& c) { c.close(QStringLiteral("60")); }},
+        {"the discount", [this](sales::SaleClosing&) { sales::setHeaderDiscount(terminal.connection(), 60, 25); }},
+    };
+    for (const Case& c : cases) {
+        for (const Write& w : writes) {
+            SCOPED_TRACE(std::string(c.what) + ", " + w.what);
+            db.exec(QStringLiteral("delete from sfatdetay"));
+            db.exec(QStringLiteral("delete from sbaslik"));
+            sale({{101, 3, 120, "A"}});
+            db.exec(QString::fromUtf8(c.elsewhere));
+            const QString before = stored() + db.scalar(QStringLiteral("select count(*) from stok")) +
+                                   db.scalar(QStringLiteral("select count(*) from carikart"));
+            sales::SaleClosing closing(terminal, header);
+            try {
+                w.run(closing);
+                ADD_FAILURE() << "the write went through";
+            } catch (const sales::SaleNotOpen& e) {
+                EXPECT_EQ(e.state(), c.state);
+                EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+            }
+            terminal.transaction().commit();
+            EXPECT_EQ(stored() + db.scalar(QStringLiteral("select count(*) from stok")) +
+                          db.scalar(QStringLiteral("select count(*) from carikart")),
+                      before);
+            EXPECT_EQ(sales::storedHeader(terminal.connection(), QStringLiteral("60")).state, c.state);
+            header.close();
+        }
+    }
 }
 
 TEST(LinesTotal, AddsFourPlaceValuesSoTenthsComeToWholes) {

@@ -226,6 +226,97 @@ TEST_F(SaleOverNetwork, TheLinkCutBeforeAnActionEndsInOneErrorAndTheNextActionWo
     }
 }
 
+// The server keeps a commit but its answer never reaches the terminal: the
+// link drops while the server is committing. Before the screen offers
+// anything it reads back what was kept: a closed sale goes read-only with
+// printing, a stored line shows as stored with the product let go (so that
+// it is not added twice), a stored print request counts as printed.
+TEST_F(SaleOverNetwork, ACommitWhoseAnswerWasLostIsReadBackBeforeAnythingIsOffered) {
+    // A commit that keeps a write to a table named in slow_commits takes the
+    // server 2.5 s; the relay cuts a link whose answer takes over 1.5 s.
+    db.exec(QStringLiteral("create table slow_commits (tablename varchar(31))"));
+    db.exec(QStringLiteral(
+        "create trigger slow_commit on transaction commit as declare t0 timestamp; begin "
+        "if (rdb$get_context('USER_TRANSACTION', 'SLOW_COMMIT') is not null) then begin "
+        "t0 = cast('now' as timestamp); "
+        "while (datediff(millisecond from t0 to cast('now' as timestamp)) < 2500) do begin end end end"));
+    for (const char* table : {"SBASLIK", "SFATDETAY", "PRNTR"})
+        db.exec(QStringLiteral("create trigger slow_%1 for %1 after insert or update as declare r integer; begin "
+                               "if (exists(select 1 from slow_commits where tablename = '%1')) then "
+                               "r = rdb$set_context('USER_TRANSACTION', 'SLOW_COMMIT', '1'); end")
+                    .arg(QLatin1String(table)));
+    proxy->setSlowAnswersLost(1500);
+
+    struct Case {
+        const char* what;
+        const char* slowTable;
+        const char* printer;  // prntr.txt
+        std::function<void(TForm8&)> action;
+        int errors;  // boxes the action shows
+        std::function<void(TForm8&)> check;  // the screen after it
+        const char* lines;
+        const char* header;
+        const char* moves;
+        const char* requests;  // PRNTR rows of the sale
+    };
+    const Case cases[] = {
+        {"Sat.Kapat", "SBASLIK", "",
+         [this](TForm8& f) {
+             dialogs.answer(true);
+             testsupport::click(f.Button3);
+         },
+         1,
+         [this](TForm8& f) {
+             EXPECT_EQ(f.Label5->caption(), QStringLiteral("32,4")) << "the total the account was charged";
+             for (QWidget* w : std::initializer_list<QWidget*>{f.Edit1, f.Edit2, f.Edit5, f.DBGrid2, f.Button1,
+                                                               f.Button2, f.Button3, f.Button5})
+                 EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+             dialogs.clear();
+             testsupport::click(f.BitBtn1);
+             EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Satış Yazdırıldı..:") + terminal.slipPath()});
+         },
+         "101:3:36.00", "36.00|32.40|K", "101:-3/32.40", "0"},
+        {"\"+\"", "SFATDETAY", "",
+         [](TForm8& f) { addLine(f, QStringLiteral("7770001000028"), QStringLiteral("2"), QStringLiteral("2,5")); },
+         1,
+         [](TForm8& f) {
+             EXPECT_EQ(f.Label4->caption(), QStringLiteral("2"));
+             EXPECT_EQ(f.DBGrid2->model()->rowCount(), 2);
+             EXPECT_FALSE(f.ib1.active()) << "the product is let go";
+             EXPECT_EQ(f.Edit5->text(), QStringLiteral("0"));
+             testsupport::pressEnter(f.Edit5);  // "+" again adds nothing
+         },
+         "101:3:36.00 102:2:5.00", "null|null|A", "/", "0"},
+        {"a print request", "PRNTR", "2", [](TForm8& f) { testsupport::click(f.BitBtn1); }, 0, [](TForm8&) {},
+         "101:3:36.00", "null|null|A", "/", "1"},
+    };
+    int id = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sale(++id);
+        ASSERT_NO_FATAL_FAILURE(writeSetting(QStringLiteral("prntr.txt"), QString::fromLatin1(c.printer)));
+        dialogs.clear();
+        onSale(id, [&](TForm8& f) {
+            addLine(f, QStringLiteral("7770001000011"), QStringLiteral("3"), QStringLiteral("12"));
+            ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+
+            db.exec(QStringLiteral("insert into slow_commits values (?)"), {QString::fromLatin1(c.slowTable)});
+            c.action(f);
+            db.exec(QStringLiteral("delete from slow_commits"));
+            EXPECT_EQ(dialogs.errors().size(), c.errors) << dialogs.texts().join('|').toStdString();
+            EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.texts().join('|').toStdString();
+            EXPECT_TRUE(f.isVisible());
+            c.check(f);
+        });
+        EXPECT_EQ(lines(id), c.lines);
+        EXPECT_EQ(header(id), c.header);
+        EXPECT_EQ(movements(id), c.moves);
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from prntr where prnfatno = ?"), {QString::number(id)})
+                      .toStdString(),
+                  c.requests);
+    }
+}
+
 // The server stops answering in the middle of a scan or of "+": with a short
 // answer timeout the action is given up within seconds with the terminal's
 // own message, nothing of it is stored, and once the link is back the next

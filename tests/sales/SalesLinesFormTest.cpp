@@ -826,6 +826,77 @@ TEST_F(ClosingTest, CostsTheSameRoundTripsWhateverTheNumberOfLines) {
     EXPECT_EQ(trips[0], trips[1]);
 }
 
+// The screen read the lines; then another terminal adds one and the desktop
+// changes another. The closing charges, shows and moves stock for the lines
+// as stored at the closing, all of them and only them.
+TEST_F(ClosingTest, ChargesShowsAndMovesTheLinesStoredAtTheClosing) {
+    sale(60, 10);
+    line(60, 101, 3, 40);   // 120
+    line(60, 102, 2, 5);    // 10
+    QString shown;
+    onSale(QStringLiteral("60"), [&](TForm8& f) {
+        ASSERT_EQ(f.Label5->caption(), QStringLiteral("130"));
+        line(60, 103, 2, 40);   // 80, from another terminal
+        db.exec(QStringLiteral("update sfatdetay set sfatmiktar = 4, sfattoplam = 20 where sfatbasid = 60 and sfatuid = '102'"));
+        closeSale(f, false);
+        shown = f.Label5->caption();
+        EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.texts().join('|').toStdString();
+    });
+    EXPECT_EQ(shown, QStringLiteral("198"));
+    EXPECT_EQ(header(60), QStringLiteral("220.00|22.00|22.00|198.00|0.00|0.00|198.00|K"));
+    const Movements m = movements(60);
+    EXPECT_EQ(m.stock, QStringLiteral("101:-3:ALFA KALEM:7770001000011:60:60:- 102:-4:ALFA SİLGİ:7770001000028:60:60:- "
+                                      "103:-2:BETA DEFTER:5550001000035:60:60:-"));
+    EXPECT_EQ(m.account, QStringLiteral("1:ALİ'NİN BAKKALI:2025-04-30:198.00:Alacak:Satış:60"));
+}
+
+// While the screen is open another terminal closes the sale, or the desktop
+// deletes it. "hesapla" and "Sat.Kapat" write nothing, say how the sale
+// stands, and leave it read-only; a closed sale can still be printed.
+TEST_F(ClosingTest, ASaleClosedOrDeletedElsewhereIsNotWrittenAndGoesReadOnly) {
+    struct Case {
+        const char* what;
+        const char* elsewhere;
+        bool closeIt;  // Sat.Kapat, else hesapla
+        const char* message;
+        bool printable;
+    } cases[] = {
+        {"closed, then hesapla", "update sbaslik set satak = 'K', satgeneltop = 999 where satid = ?", false,
+         "Bu satış kapatılmış..", true},
+        {"closed, then Sat.Kapat", "update sbaslik set satak = 'K', satgeneltop = 999 where satid = ?", true,
+         "Bu satış kapatılmış..", true},
+        {"deleted, then hesapla", "delete from sbaslik where satid = ?", false, "Bu satış silinmiş..", false},
+        {"deleted, then Sat.Kapat", "delete from sbaslik where satid = ?", true, "Bu satış silinmiş..", false},
+    };
+    int id = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sale(++id, 10);
+        line(id, 101, 3, 40);
+        dialogs.clear();
+        onSale(QString::number(id), [&](TForm8& f) {
+            db.exec(QString::fromLatin1(c.elsewhere), {id});
+            const QString stored = header(id);
+            if (c.closeIt) {
+                dialogs.answer(true);
+                testsupport::click(f.Button3);
+            } else {
+                testsupport::click(f.Button5);
+            }
+            EXPECT_EQ(dialogs.messages(), QStringList{QString::fromUtf8(c.message)});
+            EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.texts().join('|').toStdString();
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(header(id), stored) << "nothing of the header is written back";
+            for (QWidget* w : std::initializer_list<QWidget*>{f.Edit1, f.Edit2, f.Edit5, f.DBGrid2, f.Button1,
+                                                              f.Button2, f.Button3, f.Button5})
+                EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+            EXPECT_EQ(f.BitBtn1->isEnabled(), c.printable);
+        });
+        EXPECT_EQ(count(QStringLiteral("select count(*) from stok where stasid = ?"), {QString::number(id)}), 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from carikart where ckasfid = ?"), {QString::number(id)}), 0);
+    }
+}
+
 TEST_F(ClosingTest, ASaleWithoutACustomerClosesAndPrints) {
     sale(60, 0, QString(), QString());
     line(60, 101, 2, 12);

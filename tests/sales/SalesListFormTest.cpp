@@ -365,6 +365,28 @@ TEST_F(SalesListTest, KaydetStoresTheDiscountOfAnOpenHeaderOnly) {
     EXPECT_EQ(header("1", "satekiskyuzde"), "10");
 }
 
+// Another terminal closes the sale while the list still shows it open:
+// "Kaydet" writes nothing (the sale is not opened again), says so, and the
+// list of open sales shows it no more.
+TEST_F(SalesListTest, KaydetOnASaleClosedElsewhereSaysSoAndStoresNothing) {
+    TForm6& f = openList();
+    listHeaders(true);
+    clickRow(1);
+    ASSERT_EQ(f.Label4->caption(), "3");
+    db.exec(QStringLiteral("update sbaslik set satak = 'K' where satid = 3"));
+    typeDiscount(QStringLiteral("15"));
+    testsupport::click(f.Button5);
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Bu satış kapatılmış..")});
+
+    const QAbstractItemModel* grid = f.DBGrid1->model();
+    for (int r = 0; r < grid->rowCount(); ++r)
+        EXPECT_NE(grid->index(r, 0).data().toString(), "3");
+    EXPECT_NE(f.Label4->caption(), "3");
+    listHeaders(true);
+    EXPECT_EQ(header("3", "satekiskyuzde"), "5");
+    EXPECT_EQ(header("3", "satak"), "K");
+}
+
 TEST_F(SalesListTest, KaydetWithATextThatIsNoWholeNumberSendsNothing) {
     TForm6& f = openList();
     listHeaders(true);
