@@ -164,11 +164,10 @@ private:
     bool act(const QString& step, const std::function<void()>& work, bool timed = true) {
         QElapsedTimer t;
         t.start();
-        try {
-            work();
-        } catch (const std::exception& e) {
-            answers_.boxes.push_back({QStringLiteral("bench"), QString::fromUtf8(e.what())});
-        }
+        // As a real key or click runs it: an error ends the handler in the
+        // error box, and a scan's or a "+"'s rings the bell too.
+        const bool scanning = step.endsWith(QLatin1String("scan")) || step.endsWith(QLatin1String("+"));
+        tk::runGuarded(work, scanning ? tk::OnFailure::Bell : tk::OnFailure::Quiet);
         const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
         if (timed)
             out_ << "T\t" << step << '\t' << QString::number(ms, 'f', 2) << '\n';
@@ -846,6 +845,16 @@ int check(Db& db, const Results& r, const Desktop& desk) {
 
 int runStore(const QString& self, int n, int salesEach, double rttMs, int limitS, const QString& server) {
     TestDb store(TestDb::Content::SchemaOnly);
+    // A store's database waits for the disk at every commit; the test
+    // template does not.
+    {
+        QProcess gfix;
+        gfix.setProcessChannelMode(QProcess::MergedChannels);
+        gfix.start(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("sync"), store.path(),
+                                            QStringLiteral("-user"), QStringLiteral("SYSDBA")});
+        if (!gfix.waitForFinished(60000) || gfix.exitCode() != 0)
+            throw std::runtime_error("gfix -write sync failed: " + gfix.readAll().toStdString());
+    }
     Db db(server, store.path());
     prepareStore(db, n, salesEach);
 
