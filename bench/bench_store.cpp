@@ -509,8 +509,10 @@ public:
             lines.push_back(*pendingLine_);
         if (pendingPrice_)
             prices.push_back(*pendingPrice_);
-        if (pendingReopen_ >= 0)
+        if (pendingReopen_ >= 0) {
             reopened.insert(pendingReopen_);
+            everReopened.insert(pendingReopen_);
+        }
         pendingLine_.reset();
         pendingPrice_.reset();
         pendingReopen_ = -1;
@@ -535,6 +537,7 @@ public:
     std::vector<std::pair<int, int>> lines;           // (sale, quantity)
     std::vector<std::pair<QString, QString>> prices;  // (uid, price in cents)
     std::set<int> reopened;
+    std::set<int> everReopened;
     std::map<QString, int> errors;
     long actions = 0;
 
@@ -739,8 +742,10 @@ int check(Db& db, const Results& r, const Desktop& desk) {
         const QString sale = QStringLiteral("sale %1").arg(c[0]);
         if (std::abs(c[2].toDouble() - c[4].toDouble()) > 0.005)
             add(QStringLiteral("closed sale: header total is not the sum of its lines"),
-                QStringLiteral("%1: header %2, lines %3 (%4 of them the desktop's)")
-                    .arg(sale, c[2], c[4], c[9]));
+                QStringLiteral("%1: header %2, lines %3 (%4 of them the desktop's%5)")
+                    .arg(sale, c[2], c[4], c[9],
+                         desk.everReopened.count(c[0].toInt()) ? QStringLiteral("; reopened by the desktop")
+                                                                : QString()));
         if (c[5].toInt() != 1)
             add(QStringLiteral("closed sale: not exactly one account movement"),
                 QStringLiteral("%1: %2 movements").arg(sale, c[5]));
