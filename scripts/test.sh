@@ -7,6 +7,8 @@
 #   3a. run that build's screen tests again on a real X server (Xvfb with a
 #      window manager), where activation, focus and message boxes come in
 #      the order of real windows, which the offscreen platform does not keep;
+#   3b. play a short store day with bench_store (three terminals, two sales
+#      each) and fail on any inconsistency its check finds in the database;
 #   4. build in build-asan/ with address and undefined-behaviour sanitizers
 #      and run every test again (skip with TERMINAL_SKIP_SANITIZE=1).
 # Exits non-zero when anything fails. Knobs: TERMINAL_TEST_PORT (server
@@ -71,6 +73,14 @@ screen_labels='^(toolkit|app|stock|purchase|sales|accounts)$'
 
 suite "${TERMINAL_BUILD_DIR:-build}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 screens_on_x "${TERMINAL_BUILD_DIR:-build}"
+
+# A short store day: a few terminals at once, a few sales each, through the
+# relay, then the check of the whole database. Its exit status is the
+# check's verdict: any inconsistency fails the run.
+echo "=== ${TERMINAL_BUILD_DIR:-build}: short store day (bench_store) and its consistency check"
+BENCH_TERMINALS=${BENCH_TERMINALS:-3} BENCH_SALES_PER_TERMINAL=${BENCH_SALES_PER_TERMINAL:-2} \
+  BENCH_TIME_LIMIT_S=${BENCH_TIME_LIMIT_S:-100} \
+  timeout -s KILL 150 "${TERMINAL_BUILD_DIR:-build}/bench/bench_store"
 
 if [[ ${TERMINAL_SKIP_SANITIZE:-0} != 1 ]]; then
   # The leak checker is off: it crashes at exit on the Firebird client's
