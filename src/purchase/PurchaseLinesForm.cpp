@@ -27,11 +27,6 @@ const QString ProductSelect = QStringLiteral(
     "select uid, ubarkod, obrk2, uad, usonalfiyat, ukod, ubirim, ukdvmatrah, uotv, uakpas, usonsatfiy "
     "from urunler");
 
-const QString ProductUpdate = QStringLiteral(
-    "update urunler set OBRK2 = :OBRK2, UAD = :UAD, UAKPAS = :UAKPAS, UBARKOD = :UBARKOD, UBIRIM = :UBIRIM, "
-    "UID = :UID, UKDVMATRAH = :UKDVMATRAH, UKOD = :UKOD, UOTV = :UOTV, USONALFIYAT = :USONALFIYAT, "
-    "USONSATFIY = :USONSATFIY where UID = :OLD_UID");
-
 const QString LinesSelect = QStringLiteral("select * from alfatdetay where alfbasid = :ALFBASID");
 
 const QString LineInsert = QStringLiteral(
@@ -74,7 +69,10 @@ TForm7::~TForm7() = default;
 void TForm7::setUpQueries() {
     ib1.packetSize = 3;
     ib1.setSql(ProductSelect);
-    ib1.updateSql = ProductUpdate;
+    // Only the columns this screen changed are written, by the product's
+    // id: writing back every column of the row as it was read would undo a
+    // price or name another terminal or the desktop stored meanwhile.
+    ib1.updateMode = data::UpdateMode::WhereKeyOnly;
     ib1.keyField = QStringLiteral("UID");
     ib1.afterOpen = [this] { ib1AfterOpen(); };
 

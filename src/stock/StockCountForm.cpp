@@ -27,10 +27,6 @@ const QString ProductSelect =
     QStringLiteral("select uid, ubarkod, obrk2, uad, usonsatfiy, uakpas, ugrup3 from urunler where ") +
     stock::barcodeCondition(stock::BarcodeMatch::Exact);
 
-const QString ProductUpdate = QStringLiteral(
-    "update urunler set uid = :uid, ubarkod = :ubarkod, obrk2 = :obrk2, uad = :uad, usonsatfiy = :usonsatfiy, "
-    "uakpas = :uakpas, ugrup3 = :ugrup3 where UID = :OLD_uid");
-
 const QString ReadingSelect = QStringLiteral("select * from stkokunan where stksymid = :STKSYMID");
 const QString ReadingInsert = QStringLiteral(
     "insert into stkokunan (STKBARKOD, STKMIKTAR, STKOKID, STKOKUYAN, STKSYMID) "
@@ -82,7 +78,11 @@ void TForm2::setUpQueries() {
     // Set from the start, so that storing before any scan finds no product
     // rather than running an empty statement.
     ib2.setSql(ProductSelect);
-    ib2.updateSql = ProductUpdate;
+    // Only the columns this screen changed are written, by the product's
+    // id: writing back every column of the row as it was read would undo a
+    // price or name another terminal or the desktop stored meanwhile.
+    ib2.updateMode = data::UpdateMode::WhereKeyOnly;
+    ib2.keyField = QStringLiteral("UID");
     // A text too long for its column is refused by the caption it is shown under.
     ib2.setDisplayLabel(QStringLiteral("UGRUP3"), QStringLiteral("Reyon"));
 

@@ -281,6 +281,22 @@ TEST_F(StockCountTest, ReadingAndActivationAreStoredTogetherOrNotAtAll) {
     EXPECT_EQ(product(1, "uakpas"), QStringLiteral("A"));
 }
 
+// Another writer changes the product between the scan and the reading: the
+// activation writes the active flag alone, not the rest of the row as it was
+// read over the newer price and name.
+TEST_F(StockCountTest, TheActivationKeepsWhatAnotherWriterStoredMeanwhile) {
+    open();
+    form->Edit4->setText(QStringLiteral("7"));
+    scan(form->Edit1, Tea);
+    db.exec(QStringLiteral("update urunler set usonsatfiy = 77.5, uad = 'YENİ AD' where uid = 1"));
+    dialogs.answer(true);
+    testsupport::typeText(form->Edit2, QStringLiteral("12"));
+    testsupport::pressEnter(form->Edit2);
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(product(1, "uakpas || '|' || uad || '|' || cast(usonsatfiy * 10 as integer)"),
+              QStringLiteral("A|YENİ AD|775"));
+}
+
 // The clerk looks at the shelf while scanning: a scan that finds nothing is
 // heard as well as shown, in both scan boxes; one that finds its product is
 // not. A line in the settings folder turns the bell off.
