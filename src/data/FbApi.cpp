@@ -70,6 +70,27 @@ bool connectionLost(const intptr_t* errors) {
     return false;
 }
 
+namespace {
+// A row another transaction holds (another terminal, the desktop): the
+// clerk is told so in plain words rather than in the server's.
+bool rowHeldByAnotherWriter(const intptr_t* errors) {
+    if (!errors)
+        return false;
+    for (const intptr_t* p = errors; *p != isc_arg_end;) {
+        const intptr_t kind = *p++;
+        if (kind == isc_arg_cstring) {
+            p += 2;
+            continue;
+        }
+        if (kind == isc_arg_gds && (*p == isc_deadlock || *p == isc_lock_conflict || *p == isc_update_conflict ||
+                                    *p == isc_lock_timeout))
+            return true;
+        ++p;
+    }
+    return false;
+}
+} // namespace
+
 DatabaseError Status::error() {
     char text[4096];
     const unsigned n = util()->formatStatus(text, sizeof text - 1, status_);
@@ -80,6 +101,8 @@ DatabaseError Status::error() {
     QString message = QString::fromUtf8(text).trimmed();
     if (message.isEmpty())
         message = QStringLiteral("Unknown database error");
+    if (rowHeldByAnotherWriter(errors))
+        message = QStringLiteral("Bu kayıt şu anda başka bir kullanıcıda..\n\rBiraz sonra tekrar deneyin.");
     return DatabaseError(message, sql, gds, fb::connectionLost(errors));
 }
 

@@ -1011,6 +1011,30 @@ TEST_P(QueryApply, ARefusedChangeIsDroppedNotSentAgain) {
     }
 }
 
+// A row another writer holds is refused in plain words, not in the server's.
+TEST_P(QueryApply, ARowAnotherWriterHoldsIsRefusedInPlainWords) {
+    seedProducts();
+    data::Connection other;
+    db->configure(other, viaServer());
+    other.executeImmediate(QStringLiteral("update urunler set uad = 'OTHER' where uid = 1"));
+    conn.setLockTimeout(1);
+    Query q(conn);
+    q.setSql(QStringLiteral("select uid, uad from urunler where uid = 1"));
+    q.updateSql = QStringLiteral("update urunler set uad = :uad where uid = :old_uid");
+    q.open();
+    q.edit();
+    q.fieldByName(QStringLiteral("uad")).setAsString(QStringLiteral("MINE"));
+    q.post();
+    try {
+        q.applyUpdates();
+        ADD_FAILURE() << "no error";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Bu kayıt şu anda başka bir kullanıcıda..\n\rBiraz sonra tekrar deneyin."));
+    }
+    other.transaction().rollback();
+    other.disconnect();
+}
+
 // Generated statements: WhereAll finds the row only while every column is
 // as it was read; WhereKeyOnly by the key alone.
 TEST_P(QueryApply, GeneratedStatementsFollowTheUpdateMode) {
