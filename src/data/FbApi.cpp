@@ -54,7 +54,11 @@ static bool isConnectionLoss(intptr_t code) {
     }
 }
 
-bool connectionLost(const intptr_t* errors) {
+namespace {
+// Whether any error code of the status vector, wherever it stands, is one
+// `matches` takes.
+template <class Match>
+bool anyCode(const intptr_t* errors, Match matches) {
     if (!errors)
         return false;
     for (const intptr_t* p = errors; *p != isc_arg_end;) {
@@ -63,33 +67,24 @@ bool connectionLost(const intptr_t* errors) {
             p += 2;
             continue;
         }
-        if (kind == isc_arg_gds && isConnectionLoss(*p))
+        if (kind == isc_arg_gds && matches(*p))
             return true;
         ++p;
     }
     return false;
 }
 
-namespace {
 // A row another transaction holds (another terminal, the desktop): the
 // clerk is told so in plain words rather than in the server's.
 bool rowHeldByAnotherWriter(const intptr_t* errors) {
-    if (!errors)
-        return false;
-    for (const intptr_t* p = errors; *p != isc_arg_end;) {
-        const intptr_t kind = *p++;
-        if (kind == isc_arg_cstring) {
-            p += 2;
-            continue;
-        }
-        if (kind == isc_arg_gds && (*p == isc_deadlock || *p == isc_lock_conflict || *p == isc_update_conflict ||
-                                    *p == isc_lock_timeout))
-            return true;
-        ++p;
-    }
-    return false;
+    return anyCode(errors, [](intptr_t code) {
+        return code == isc_deadlock || code == isc_lock_conflict || code == isc_update_conflict ||
+               code == isc_lock_timeout;
+    });
 }
 } // namespace
+
+bool connectionLost(const intptr_t* errors) { return anyCode(errors, isConnectionLoss); }
 
 DatabaseError Status::error() {
     char text[4096];
