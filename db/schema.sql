@@ -304,10 +304,16 @@ create table prntr (
 create index ix_urunler_ubarkod on urunler (ubarkod);
 create index ix_urunler_obrk2 on urunler (obrk2);
 create index ix_urunler_uad on urunler (uad);
+/* A code that holds a scanned text is that text or longer: the sales scan
+   finds the longer ones by their length instead of reading every code. */
+create index ix_urunler_ubarkod_len on urunler computed by (char_length(ubarkod));
+create index ix_urunler_obrk2_len on urunler computed by (char_length(obrk2));
 create index ix_urungrup_ugrupno on urungrup (ugrupno);
 create index ix_rafbarkodu_rfurid on rafbarkodu (rfurid);
 create index ix_ufiydeg_uid on ufiydeg (uid);
 create index ix_stok_stuid on stok (stuid);
+/* Stock on hand sums a product's movements of two kinds only. */
+create index ix_stok_stuid_sttip on stok (stuid, sttip);
 create index ix_stok_stasfno on stok (stasfno);
 create index ix_stok_stasid on stok (stasid);
 create index ix_stkokunan_stksymid on stkokunan (stksymid);
@@ -327,6 +333,8 @@ create index ix_sbaslik_satfatno_num on sbaslik computed by
   (case when trim(satfatno) similar to '[0-9]{1,18}' then cast(trim(satfatno) as bigint) end);
 create index ix_cari_cfirmaadi on cari (cfirmaadi);
 create index ix_carikart_chmfid on carikart (chmfid);
+/* The slip sums a customer's debits and credits apart. */
+create index ix_carikart_chmfid_ckodtip on carikart (chmfid, ckodtip);
 create index ix_carikart_ckasfid on carikart (ckasfid);
 create index ix_kul_kulad on kul (kulad);
 

@@ -5,37 +5,57 @@
 
 namespace stock {
 
-QString barcodeCondition(BarcodeMatch match) {
-    if (match == BarcodeMatch::Exact)
-        return QStringLiteral("(ubarkod = :BARKOD or obrk2 = :BARKOD)");
-    // A like with a bound pattern is never served by an index, so on a large
-    // store every prefix scan read the whole table; starting with a bound
-    // value is, and finds the same rows as the text followed by "%".
-    if (match == BarcodeMatch::Prefix)
-        return QStringLiteral("(ubarkod starting with :BARKOD or obrk2 starting with :BARKOD)");
-    return QStringLiteral("(ubarkod like :BARKOD") + data::LikeEscapeClause + QStringLiteral(" or obrk2 like :BARKOD") +
-           data::LikeEscapeClause + QLatin1Char(')');
+namespace {
+
+const QString Barcode = QStringLiteral("BARKOD");
+const QString BarcodePattern = QStringLiteral("BARKODDESEN");
+const QString BarcodeLength = QStringLiteral("BARKODUZUNLUK");
+
+// A like with a leading % can use no index. A code that holds the text is
+// either the text itself or longer than it, so the equality and the index on
+// the code's length pick the candidates and the like keeps those that hold
+// it: a scanned full barcode reads its equals and the few longer codes, a
+// short fragment still reads nearly every code, as it must. Equality pads
+// with blanks and the like does not, which is why the like is kept on the
+// equal ones too.
+QString holdsText(const QString& column) {
+    return QStringLiteral("((%1 = :%2 or char_length(%1) > :%3) and %1 like :%4%5)")
+        .arg(column, Barcode, BarcodeLength, BarcodePattern, data::LikeEscapeClause);
 }
 
-QString barcodeValue(BarcodeMatch match, const QString& typed) {
+} // namespace
+
+QString barcodeCondition(BarcodeMatch match) {
     switch (match) {
     case BarcodeMatch::Exact:
-    case BarcodeMatch::Prefix:  // starting with has no wildcards to escape
-        return typed;
+        return QStringLiteral("(ubarkod = :BARKOD or obrk2 = :BARKOD)");
+    case BarcodeMatch::Prefix:
+        // A like with a bound pattern is never served by an index; starting
+        // with a bound value is, and finds the same rows as the text followed
+        // by "%".
+        return QStringLiteral("(ubarkod starting with :BARKOD or obrk2 starting with :BARKOD)");
     case BarcodeMatch::Contains:
-        return data::likeContains(typed);
+        break;
     }
-    return typed;
+    return QLatin1Char('(') + holdsText(QStringLiteral("ubarkod")) + QStringLiteral(" or ") +
+           holdsText(QStringLiteral("obrk2")) + QLatin1Char(')');
 }
 
 void bindBarcode(data::Query& query, BarcodeMatch match, const QString& typed) {
-    query.paramByName(BarcodeParam).setAsString(barcodeValue(match, typed));
+    query.paramByName(Barcode).setAsString(typed);
+    if (match != BarcodeMatch::Contains)
+        return;
+    query.paramByName(BarcodePattern).setAsString(data::likeContains(typed));
+    // In characters, as the server counts them.
+    query.paramByName(BarcodeLength).setAsInteger(typed.toUcs4().size());
 }
 
 qint64 stockOnHand(data::Query& query, const QString& uid) {
     query.close();
+    // Each kind beside the product, so that both columns of the index on
+    // product and kind are used and other kinds are not read.
     query.setSql(QStringLiteral("select coalesce(sum(stadet), 0) stadet from stok "
-                                "where stuid = :STUID and (sttip = :STIN or sttip = :STOUT)"));
+                                "where (stuid = :STUID and sttip = :STIN) or (stuid = :STUID and sttip = :STOUT)"));
     query.paramByName(QStringLiteral("STUID")).setAsString(uid);
     query.paramByName(QStringLiteral("STIN")).setAsString(StockIn);
     query.paramByName(QStringLiteral("STOUT")).setAsString(StockOut);

@@ -19,18 +19,13 @@ enum class BarcodeMatch {
     Contains,  // the barcode holds the text somewhere
 };
 
-// Name of the bound value the condition reads.
-inline const QString BarcodeParam = QStringLiteral("BARKOD");
-
 // The where-condition, in parentheses so that it can be joined with others.
 QString barcodeCondition(BarcodeMatch match);
 
-// The value of :BARKOD for a typed text. Every condition takes the text as
-// it stands, so "12_4" only finds barcodes that really hold "12_4": the
-// contains comparison escapes the like wildcards, the others have none.
-QString barcodeValue(BarcodeMatch match, const QString& typed);
-
-// Sets :BARKOD of `query` (whose text holds barcodeCondition(match)).
+// Sets the values the condition reads in `query` (whose text holds
+// barcodeCondition(match)). Every condition takes the text as it stands, so
+// "12_4" only finds barcodes that really hold "12_4": the contains
+// comparison escapes the like wildcards, the others have none.
 void bindBarcode(data::Query& query, BarcodeMatch match, const QString& typed);
 
 // Directions of a stock movement in `stok`: in (purchase) and out (sale).
@@ -40,7 +35,8 @@ inline const QString StockOut = QStringLiteral("satış");
 // A product's stock on hand: the plain sum of its in and out movements (out
 // rows are negative); rows of any other kind are left out and a null
 // quantity counts 0. Summed by the server, so a long history costs one
-// packet. Runs on `query`, which stays open on the one-row result.
+// packet, and read through the index on product and kind, so only the rows
+// summed are read. Runs on `query`, which stays open on the one-row result.
 qint64 stockOnHand(data::Query& query, const QString& uid);
 
 } // namespace stock

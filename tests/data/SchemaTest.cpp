@@ -2,6 +2,9 @@
 // granted of the data and that an edit of db/ could break without anyone
 // noticing until a screen misbehaves.
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -100,6 +103,46 @@ TEST(Schema, RowInsertedWithoutIdGetsFreshId) {
             EXPECT_GT(second, first);
         }
     }
+}
+
+// A store database the desktop program made gets the terminal's indexes
+// from db/indexes.sql: each one as the schema makes it, and a second run, or
+// one on a database that has them, changes nothing.
+TEST(Schema, IndexScriptAddsWhatTheSchemaMakesAndOnlyOnce) {
+    QFile script(QDir(TestDb::scriptsDir()).filePath(QStringLiteral("indexes.sql")));
+    const QString input = QStringLiteral("input '%1';\n").arg(script.fileName());
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    QStringList names;
+    const QRegularExpression named(QStringLiteral("select '(IX_[A-Z0-9_]+)'"));
+    for (auto it = named.globalMatch(QString::fromUtf8(script.readAll())); it.hasNext();)
+        names << it.next().captured(1);
+    ASSERT_GE(names.size(), 10);
+
+    TestDb db(TestDb::Content::SchemaOnly);
+    const auto definitions = [&] {
+        QStringList all;
+        for (const QString& name : names)
+            all << name + QLatin1Char(' ') +
+                       db.scalar(QStringLiteral(
+                                     "select i.rdb$relation_name || ' ' || coalesce(i.rdb$unique_flag, 0) || ' ' || "
+                                     "coalesce(i.rdb$expression_source, '') || ' ' || "
+                                     "coalesce((select list(trim(s.rdb$field_name), ',') from rdb$index_segments s "
+                                     "where s.rdb$index_name = i.rdb$index_name), '') "
+                                     "from rdb$indices i where i.rdb$index_name = ?"),
+                                 {name});
+        return all;
+    };
+    const QStringList made = definitions();
+    for (const QString& d : made)
+        EXPECT_GT(d.size(), d.indexOf(QLatin1Char(' ')) + 1) << "the schema does not make " << d.toStdString();
+
+    db.runIsql(input);
+    EXPECT_EQ(definitions(), made);
+    QString drops;
+    for (const QString& name : names)
+        drops += QStringLiteral("drop index %1;\n").arg(name);
+    db.runIsql(drops + QStringLiteral("commit;\n") + input + input);
+    EXPECT_EQ(definitions(), made);
 }
 
 // Stock is the sum of the "alış" and "satış" movements only. The demo

@@ -354,6 +354,32 @@ QString TestDb::scalar(const QString& sql, const std::vector<QVariant>& values) 
     return result;
 }
 
+QString TestDb::scriptsDir() { return dbScriptsDir(); }
+
+void TestDb::runIsql(const QString& script) const {
+    // This process's embedded engine may hold the file alone: let it go;
+    // exec() and scalar() attach again when next used.
+    if (auto it = heldConnections().find(this); it != heldConnections().end())
+        heldConnections().erase(it);  // a connection detaches when destroyed
+    const QString scriptFile = path_ + QStringLiteral(".run.sql");
+    {
+        QFile f(scriptFile);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fail(QStringLiteral("cannot write %1: %2").arg(scriptFile, f.errorString()));
+        f.write(QStringLiteral("set names UTF8;\nconnect %1 user 'SYSDBA';\n%2\n").arg(sqlLiteral(path_), script).toUtf8());
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(toolPath(QStringLiteral("isql-fb")),
+            {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+             QStringLiteral("-i"), scriptFile});
+    const bool finished = p.waitForStarted(10000) && p.waitForFinished(120000);
+    const QString output = QString::fromUtf8(p.readAll());
+    QFile::remove(scriptFile);
+    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        fail(QStringLiteral("isql-fb failed on:\n%1\n%2").arg(script, output));
+}
+
 QString TestDb::plan(const QString& select) const {
     QString text = select;
     text.replace(QRegularExpression(QStringLiteral(":[A-Za-z_][A-Za-z0-9_$]*")), QStringLiteral("?"));

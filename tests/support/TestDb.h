@@ -32,6 +32,12 @@ public:
     // First column of the first row as text ("" when no row), on its own attachment.
     QString scalar(const QString& sql, const std::vector<QVariant>& values = {}) const;
 
+    // Runs an isql script on this database (its own attachment, as SYSDBA),
+    // once every other attachment of this process to it is closed.
+    void runIsql(const QString& script) const;
+    // The db/ folder the databases are built from.
+    static QString scriptsDir();
+
     // The plan the server chooses for `select` on this database, as isql
     // prints it ("PLAN ..." lines), with :NAME placeholders prepared as
     // parameters: whether a lookup is served by an index.
