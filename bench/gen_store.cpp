@@ -411,7 +411,10 @@ void Generator::accounts() {
 void Generator::sales() {
     // One line per product, each on the sale its id falls to (ten to a sale,
     // spread), every twentieth line a top seller's; the headers from the
-    // lines' sums, one in a hundred still open; each closed sale's own
+    // lines' sums, one in a hundred still open, a tenth of them the first
+    // customer's (chosen by the sale's id over 7: a top seller's lines all
+    // fall on sales of one residue modulo 20, and the first customer must
+    // have bought them too); each closed sale's own
     // account movement as the closing writes it; then payments, up to half
     // as many account rows as products.
     const qint64 n = o_.products;
@@ -437,7 +440,7 @@ void Generator::sales() {
         "    c.cfirmaadi, l.total, 0, l.total, 0, 0, 0, 0, l.total, "
         "    iif(mod(l.s, 100) = 0, :p_open, :p_closed), :p_user, :p_user "
         "  from (select sfatbasid s, sum(cast(sfattoplam as numeric(18,2))) total from sfatdetay group by sfatbasid) l "
-        "  join cari c on c.cid = iif(mod(l.s, 10) = 0, 1, 1 + mod(l.s * 7919, :p_firms)); "
+        "  join cari c on c.cid = iif(mod(l.s / 7, 10) = 0, 1, 1 + mod(l.s * 7919, :p_firms)); "
         "end"),
         {firms_, QDate(2021, 1, 1), QStringLiteral("PEŞİN"), QStringLiteral("A"), QStringLiteral("K"),
          QStringLiteral("ADMIN")});
