@@ -353,14 +353,18 @@ int Bench::run() {
             {id, fatNo, QDate::currentDate(), QDate::currentDate(), QStringLiteral("PEŞİN"), QStringLiteral("1"), firm, 0,
              QStringLiteral("A"), QStringLiteral("ADMIN")});
         helper_.transaction().commit();
-        act("sales list, open sales", [&] {
+        // The clerk scrolls the list to the sale: the list's rows are
+        // fetched within the action.
+        bool listed = false;
+        act("sales list, open sales, scrolled to the new one", [&] {
             list->rb1->setChecked(true);
             list->Button1Click();
+            for (list->ib1.first(); !list->ib1.eof(); list->ib1.next())
+                if (list->ib1.fieldByName(QStringLiteral("satfatno")).asString() == fatNo)
+                    break;
+            listed = !list->ib1.eof();
         });
-        for (list->ib1.first(); !list->ib1.eof(); list->ib1.next())
-            if (list->ib1.fieldByName(QStringLiteral("satfatno")).asString() == fatNo)
-                break;
-        if (list->ib1.eof())
+        if (!listed)
             throw std::runtime_error("the new sale is not listed");
         list->Button3Click();
     }
@@ -422,7 +426,7 @@ void Bench::print() const {
                             return v;
                         }())));
         }
-        std::printf("  %8s %8s %6s  %s\n", "cold ms", "ms", "rows", "statement / plan");
+        std::printf("  %8s %8s %6s  %s\n", "cold ms", "ms", "rows", "statement (rows: fetched on the last run) / plan");
         // The statements of the runs, matched by text in the order they ran.
         std::vector<QString> texts;
         for (const auto& run : a.runs)
