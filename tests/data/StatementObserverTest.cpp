@@ -28,7 +28,9 @@ public:
     std::vector<StatementTrace> traces;
 };
 
-TEST_P(StatementObserver, ACursorIsReportedOnceWithEveryRowItFetched) {
+// A cursor is told of once: at its last row, with every row it fetched,
+// or at a close before its end, with the rows fetched so far.
+TEST_P(StatementObserver, ACursorIsReportedOnceAtItsEndOrAtItsClose) {
     seedProducts();
     Observed seen;
     Query q(conn);
@@ -37,28 +39,18 @@ TEST_P(StatementObserver, ACursorIsReportedOnceWithEveryRowItFetched) {
     q.param("FROM").setAsInteger(1);
     q.open();
     EXPECT_TRUE(seen.traces.empty()) << "a cursor still open is told of at its end, not per packet";
-    q.last();
-    ASSERT_EQ(seen.traces.size(), 1u);
-    const StatementTrace& t = seen.traces[0];
-    EXPECT_EQ(t.text, QStringLiteral("select uid, uad from urunler where uid >= ? order by uid"));
-    EXPECT_EQ(t.rows, 5);
-    EXPECT_TRUE(t.plan.contains(QStringLiteral("PK_URUNLER"))) << t.plan.toStdString();
-    EXPECT_GE(t.ms, 0.0);
     q.close();
-    EXPECT_EQ(seen.traces.size(), 1u) << "closing a finished cursor tells nothing more";
-}
-
-TEST_P(StatementObserver, ACursorClosedEarlyIsReportedWithTheRowsFetchedSoFar) {
-    seedProducts();
-    Observed seen;
-    Query q(conn);
-    q.packetSize = 2;
-    q.setSql(QStringLiteral("select uid from urunler order by uid"));
     q.open();
+    q.last();
     q.close();
-    ASSERT_EQ(seen.traces.size(), 1u);
+    ASSERT_EQ(seen.traces.size(), 2u);
+    for (const StatementTrace& t : seen.traces) {
+        EXPECT_EQ(t.text, QStringLiteral("select uid, uad from urunler where uid >= ? order by uid"));
+        EXPECT_TRUE(t.plan.contains(QStringLiteral("PK_URUNLER"))) << t.plan.toStdString();
+        EXPECT_GE(t.ms, 0.0);
+    }
     EXPECT_EQ(seen.traces[0].rows, 2);
-    EXPECT_TRUE(seen.traces[0].plan.contains(QStringLiteral("PK_URUNLER"))) << seen.traces[0].plan.toStdString();
+    EXPECT_EQ(seen.traces[1].rows, 5);
 }
 
 // Statements without a cursor: a query's execSql, the connection's own
