@@ -7,12 +7,16 @@
 // (MON$RECORD_STATS).
 //
 //   bench_lookup [--runs R] FILE
+//   bench_lookup [--runs R] --settings DIR
 //
 // Runs each action R times (default 5); the first run is shown apart (cold:
 // a fresh attachment that prepares its statements, and server pages not yet
-// read), the others as their median. Through the test server on loopback
-// when TERMINAL_TEST_SERVER is set (no relay: the times are the server's
-// and the loopback's), else with the embedded engine.
+// read), the others as their median. With FILE, through the test server on
+// loopback when TERMINAL_TEST_SERVER is set (no relay: the times are the
+// server's and the loopback's), else with the embedded engine; with a
+// settings folder (the one gen_store writes next to its database, say),
+// wherever its server.txt points. Either way the clerk logs in through the
+// login form, as ADMIN / 1234 unless the settings say otherwise.
 //
 // Every run of the sale's closing closes a new sale of three lines for the
 // store's first customer: the database grows by one sale per run.
@@ -83,7 +87,8 @@ struct Action {
 
 class Bench {
 public:
-    Bench(const QString& path, int runs);
+    // An empty `settingsDir` makes a folder of its own for `path`.
+    Bench(const QString& path, const QString& settingsDir, int runs);
     int run();
 
 private:
@@ -100,6 +105,7 @@ private:
     }
     QVariant scalar(const QString& sql, const std::vector<std::pair<const char*, QVariant>>& params = {});
     void writeSettings();
+    void readSettings(const QString& dir);
     void print() const;
 
     QString path_;
@@ -114,11 +120,16 @@ private:
     std::vector<data::StatementTrace> traces_;
 };
 
-Bench::Bench(const QString& path, int runs) : path_(path), server_(TestDb::serverAddress()), runs_(runs) {
-    configure(helper_);
-    configure(monitor_);
+Bench::Bench(const QString& path, const QString& settingsDir, int runs)
+    : path_(path), server_(TestDb::serverAddress()), runs_(runs) {
     if (!settings_.isValid())
         throw std::runtime_error("no temporary folder");
+    if (settingsDir.isEmpty())
+        writeSettings();
+    else
+        readSettings(settingsDir);
+    configure(helper_);
+    configure(monitor_);
 }
 
 QVariant Bench::scalar(const QString& sql, const std::vector<std::pair<const char*, QVariant>>& params) {
@@ -144,6 +155,8 @@ qint64 Bench::terminalAttachment() {
 
 RowsRead Bench::rowsRead(qint64 id) {
     RowsRead r;
+    if (id < 0)
+        return r;
     data::Query q(monitor_);
     q.setSql(QStringLiteral("select r.mon$record_seq_reads s, r.mon$record_idx_reads i from mon$attachments a "
                             "join mon$record_stats r on r.mon$stat_id = a.mon$stat_id "
@@ -167,7 +180,9 @@ void Bench::act(const std::string& name, const std::function<void()>& work) {
     }
     // The action's own statements only: the record statistics are read
     // on the monitor's attachment, before and after it.
-    const qint64 attachment = terminalAttachment();
+    // Before the login the terminal knows no database yet, and the login
+    // attaches afresh: its rows read are not counted.
+    const qint64 attachment = terminal_.userName().isEmpty() ? -1 : terminalAttachment();
     const RowsRead before = rowsRead(attachment);
     answers_.errors.clear();
     const auto start = std::chrono::steady_clock::now();
@@ -198,16 +213,20 @@ void Bench::writeSettings() {
         f.write(text.toUtf8());
     }
     app::setSettingsDir(settings_.path());
-    terminal_.setSlipPath(slip);
+}
+
+// The benchmark's own attachments go where the terminal's login will.
+void Bench::readSettings(const QString& dir) {
+    app::setSettingsDir(dir);
+    const QStringList lines = app::ConnectionFile::load(QStringLiteral("server.txt"));
+    server_ = lines.value(0).trimmed();
+    path_ = lines.value(3).trimmed();
 }
 
 int Bench::run() {
     tk::setDialogSeam(&answers_);
-    writeSettings();
     TForm1 login(terminal_);
-    configure(terminal_.connection());
-    terminal_.setUserName(QStringLiteral("ADMIN"));
-    terminal_.setMenuUser(QStringLiteral("ADMIN"));
+    login.show();
 
     // What the clerk types: a product of the middle of the table with a
     // plain EAN-13, a top seller (product 1), ten digits of a code, five
@@ -238,6 +257,12 @@ int Bench::run() {
     std::fflush(stdout);
 
     data::setStatementObserver([this](const data::StatementTrace& t) { traces_.push_back(t); });
+    act("login (the user's lookup)", [&] { login.Button6Click(); });
+    if (terminal_.userName().isEmpty()) {
+        attribute();
+        print();
+        throw std::runtime_error("the login did not get through");
+    }
     struct Off {
         ~Off() {
             data::setStatementObserver(nullptr);
@@ -458,8 +483,9 @@ void Bench::print() const {
             if (planLines.isEmpty())
                 std::printf("  %8s %8s %6s    (no plan)\n", "", "", "");
         }
-        std::printf("  whole action: %.2f ms cold, %.2f ms median\n", a.wallMs.empty() ? 0 : a.wallMs.front(),
-                    median(std::vector<double>(a.wallMs.size() > 1 ? a.wallMs.begin() + 1 : a.wallMs.end(), a.wallMs.end())));
+        const std::vector<double> warm(a.wallMs.size() > 1 ? a.wallMs.begin() + 1 : a.wallMs.end(), a.wallMs.end());
+        std::printf("  whole action: %.2f ms cold, %s ms median\n", a.wallMs.empty() ? 0 : a.wallMs.front(),
+                    warm.empty() ? "-" : QString::number(median(warm), 'f', 2).toUtf8().constData());
         for (const QString& e : a.errors)
             std::printf("  error box: %s\n", e.simplified().toUtf8().constData());
         std::printf("\n");
@@ -479,12 +505,17 @@ int main(int argc, char** argv) {
         runs = std::max(1, args[i + 1].toInt());
         args.remove(i, 2);
     }
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: bench_lookup [--runs R] FILE\n");
+    QString settings;
+    if (const int i = args.indexOf(QStringLiteral("--settings")); i > 0 && i + 1 < args.size()) {
+        settings = QFileInfo(args[i + 1]).absoluteFilePath();
+        args.remove(i, 2);
+    }
+    if (args.size() != (settings.isEmpty() ? 2 : 1)) {
+        std::fprintf(stderr, "usage: bench_lookup [--runs R] FILE | bench_lookup [--runs R] --settings DIR\n");
         return 2;
     }
     try {
-        Bench bench(QFileInfo(args[1]).absoluteFilePath(), runs);
+        Bench bench(settings.isEmpty() ? QFileInfo(args[1]).absoluteFilePath() : QString(), settings, runs);
         return bench.run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_lookup: %s\n", e.what());

@@ -85,12 +85,14 @@ BENCH_TERMINALS=${BENCH_TERMINALS:-3} BENCH_SALES_PER_TERMINAL=${BENCH_SALES_PER
   timeout -s KILL 150 "${TERMINAL_BUILD_DIR:-build}/bench/bench_store"
 
 # A small generated store and the lookups on it: the generator's SQL still
-# runs on today's schema, and every screen's lookup goes through without an
-# error box (the figures mean little at this size).
+# runs on today's schema, the clerk logs in with the settings it wrote, and
+# every screen's lookup goes through without an error box (the figures mean
+# little at this size).
 echo "=== ${TERMINAL_BUILD_DIR:-build}: a generated store of 2,000 products and the lookup benchmark on it"
 store_dir=$(mktemp -d "${TMPDIR:-/tmp}/terminal-gen-store.XXXXXX")
 timeout -s KILL 60 "${TERMINAL_BUILD_DIR:-build}/bench/gen_store" --products 2000 "$store_dir/store.fdb"
-timeout -s KILL 60 "${TERMINAL_BUILD_DIR:-build}/bench/bench_lookup" --runs 2 "$store_dir/store.fdb" >"$store_dir/lookup.txt" ||
+timeout -s KILL 60 "${TERMINAL_BUILD_DIR:-build}/bench/bench_lookup" --runs 2 --settings "$store_dir/settings" \
+  >"$store_dir/lookup.txt" ||
   { cat "$store_dir/lookup.txt"; exit 1; }
 rm -rf "$store_dir"
 
