@@ -9,6 +9,8 @@
 #      the order of real windows, which the offscreen platform does not keep;
 #   3b. play a short store day with bench_store (three terminals, two sales
 #      each) and fail on any inconsistency its check finds in the database;
+#      then generate a store of 2,000 products and run the lookup benchmark
+#      on it, failing on any error box;
 #   4. build in build-asan/ with address and undefined-behaviour sanitizers
 #      and run every test again (skip with TERMINAL_SKIP_SANITIZE=1).
 # Exits non-zero when anything fails. Knobs: TERMINAL_TEST_PORT (server
@@ -81,6 +83,18 @@ echo "=== ${TERMINAL_BUILD_DIR:-build}: short store day (bench_store) and its co
 BENCH_TERMINALS=${BENCH_TERMINALS:-3} BENCH_SALES_PER_TERMINAL=${BENCH_SALES_PER_TERMINAL:-2} \
   BENCH_TIME_LIMIT_S=${BENCH_TIME_LIMIT_S:-100} \
   timeout -s KILL 150 "${TERMINAL_BUILD_DIR:-build}/bench/bench_store"
+
+# A small generated store and the lookups on it: the generator's SQL still
+# runs on today's schema, the clerk logs in with the settings it wrote, and
+# every screen's lookup goes through without an error box (the figures mean
+# little at this size).
+echo "=== ${TERMINAL_BUILD_DIR:-build}: a generated store of 2,000 products and the lookup benchmark on it"
+store_dir=$(mktemp -d "${TMPDIR:-/tmp}/terminal-gen-store.XXXXXX")
+timeout -s KILL 60 "${TERMINAL_BUILD_DIR:-build}/bench/gen_store" --products 2000 "$store_dir/store.fdb"
+timeout -s KILL 60 "${TERMINAL_BUILD_DIR:-build}/bench/bench_lookup" --runs 2 --settings "$store_dir/settings" \
+  >"$store_dir/lookup.txt" ||
+  { cat "$store_dir/lookup.txt"; exit 1; }
+rm -rf "$store_dir"
 
 if [[ ${TERMINAL_SKIP_SANITIZE:-0} != 1 ]]; then
   # The leak checker is off: it crashes at exit on the Firebird client's

@@ -364,7 +364,34 @@ IStatement* Connection::Impl::prepare(const QString& text) {
     return st;
 }
 
-std::vector<QVariant> Connection::Impl::execute(IStatement* stmt, const std::vector<QVariant>& values) {
+namespace {
+std::function<void(const StatementTrace&)>& observerSlot() {
+    static std::function<void(const StatementTrace&)> observer;
+    return observer;
+}
+} // namespace
+
+void setStatementObserver(std::function<void(const StatementTrace&)> observer) { observerSlot() = std::move(observer); }
+
+const std::function<void(const StatementTrace&)>& statementObserver() { return observerSlot(); }
+
+void reportStatement(IStatement* st, StatementTrace trace) {
+    const auto& observer = statementObserver();
+    if (!observer)
+        return;
+    if (st) {
+        // A statement with no plan of its own (DDL, a commit) answers with
+        // an error here, which is no failure of the statement.
+        fb::Status s;
+        const char* plan = st->getPlan(s.get(), false);
+        if (!s.failed() && plan)
+            trace.plan = QString::fromUtf8(plan).trimmed();
+    }
+    observer(trace);
+}
+
+std::vector<QVariant> Connection::Impl::execute(IStatement* stmt, const std::vector<QVariant>& values,
+                                                const QString& text) {
     Call call(*this);  // blobs of the values are written first
     fb::Status s;
     fb::Ref<IMessageMetadata> inMeta(stmt->getInputMetadata(s.get()));
@@ -380,9 +407,18 @@ std::vector<QVariant> Connection::Impl::execute(IStatement* stmt, const std::vec
     }
     ++trips.execute;
     written = true;
+    const bool traced = static_cast<bool>(statementObserver());
+    const auto started = traced ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
     stmt->execute(s.get(), transaction, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
                   outputs.empty() ? nullptr : outMeta.get(), outputs.empty() ? nullptr : outBuffer.data());
     s.check();
+    if (traced) {
+        StatementTrace trace;
+        trace.text = text;
+        trace.started = started;
+        trace.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        reportStatement(stmt, std::move(trace));
+    }
     std::vector<QVariant> out;
     out.reserve(outputs.size());
     for (const fb::Column& c : outputs)
@@ -703,10 +739,11 @@ void Connection::executeImmediate(const QString& sql, const std::vector<QVariant
     Impl& d = *impl_;
     d.guarded([&] {
         d.ensureTransaction();
-        IStatement* st = d.prepare(sql::parseParams(sql).text);
+        const QString text = sql::parseParams(sql).text;
+        IStatement* st = d.prepare(text);
         Impl::Call call(d);
         try {
-            d.execute(st, values);
+            d.execute(st, values, text);
         } catch (...) {
             fb::freeStatement(st);
             throw;

@@ -12,6 +12,7 @@
 #include <QTime>
 #include <QVariant>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,6 +59,26 @@ struct RoundTrips {
 
 class Connection;
 class Query;
+
+// One statement as the server ran it, for a benchmark that follows the
+// screens' own statements on a big store.
+struct StatementTrace {
+    QString text;  // as sent to the server, values as ? placeholders
+    QString plan;  // the optimizer's plan, as isql shows it; empty when the server gives none
+    double ms = 0;  // from the execute to the last row fetched
+    int rows = 0;  // rows fetched (0 for a statement without a cursor)
+    // When it was executed: a cursor left open is only reported at its
+    // close, perhaps well after the work that ran it.
+    std::chrono::steady_clock::time_point started;
+};
+
+// Reports every statement any connection runs, once it is done: a cursor
+// when it is closed (at its last row, or when its query closes), any other
+// statement after its execute. Off (empty) by default, and then nothing is
+// timed or asked; while on, each report costs a request for the plan, a
+// round trip on a remote server, made after the time is taken. For one
+// thread: the observer is called on the thread that ran the statement.
+void setStatementObserver(std::function<void(const StatementTrace&)> observer);
 
 enum class FieldType { Integer, Float, Text, Date, Time, Timestamp, Boolean, Blob };
 

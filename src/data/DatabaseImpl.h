@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -83,6 +84,11 @@ struct PreparedStatement {
     std::vector<fb::Column> inputs;
     std::vector<fb::Column> outputs;
 };
+
+// The observer setStatementObserver installed; empty when none is.
+const std::function<void(const StatementTrace&)>& statementObserver();
+// Reports a statement that ran on `st` to the observer, with its plan.
+void reportStatement(Firebird::IStatement* st, StatementTrace trace);
 
 struct Connection::Impl {
     Connection* self = nullptr;
@@ -195,8 +201,10 @@ struct Connection::Impl {
     // A prepared statement of the current attachment; counts the round trip.
     Firebird::IStatement* prepare(const QString& text);
     // Runs a statement that returns at most one row. Output values are
-    // returned when the statement has outputs.
-    std::vector<QVariant> execute(Firebird::IStatement* stmt, const std::vector<QVariant>& values);
+    // returned when the statement has outputs. `text` is what `stmt` was
+    // prepared from, for the statement observer.
+    std::vector<QVariant> execute(Firebird::IStatement* stmt, const std::vector<QVariant>& values,
+                                  const QString& text);
 
     QStringList primaryKeyOf(const QString& table);
 };
@@ -214,6 +222,13 @@ struct Query::Impl {
     std::vector<unsigned char> outBuffer;
     std::vector<fb::Column> columns;  // of the open result
     Firebird::IStatement* cursorStatement = nullptr;  // the prepared statement the cursor runs
+    // The open cursor as the statement observer will be told of it; only
+    // kept while an observer is set.
+    struct Traced {
+        StatementTrace trace;
+        std::chrono::steady_clock::time_point lastRow;
+    };
+    std::optional<Traced> traced;
 
     bool modified = false;  // a field was written since edit/insert
     int beforeInsertRow = -1;  // current row before insert/append, for cancel

@@ -319,8 +319,15 @@ void Query::runCursor() {
     ++cd.trips.execute;
     if (p.type != isc_info_sql_stmt_select)
         cd.written = true;  // a select for update locks, a procedure may write
+    if (statementObserver()) {
+        d.traced.emplace();
+        d.traced->trace.text = p.text;
+        d.traced->trace.started = d.traced->lastRow = std::chrono::steady_clock::now();
+    }
     IResultSet* rs = p.statement->openCursor(s.get(), cd.transaction, in.meta.get(),
                                              in.buffer.empty() ? nullptr : in.buffer.data(), outMeta.get(), 0);
+    if (s.failed())
+        d.traced.reset();
     s.check();
     d.cursor = rs;
     d.outMeta = outMeta.take();
@@ -332,6 +339,14 @@ void Query::runCursor() {
 
 void Query::closeCursor() {
     Impl& d = *impl_;
+    if (d.traced) {
+        // Told before the statement can be freed; the time runs to the last
+        // row the query fetched, not to this close.
+        Impl::Traced done = std::move(*d.traced);
+        d.traced.reset();
+        done.trace.ms = std::chrono::duration<double, std::milli>(done.lastRow - done.trace.started).count();
+        reportStatement(d.cursorStatement, std::move(done.trace));
+    }
     if (d.cursor) {
         Connection::Impl::Call call(*conn_.impl_);
         fb::Status s;
@@ -362,6 +377,11 @@ int Query::fetchRows(int limit) {
     while (limit <= 0 || got < limit) {
         const int r = d.cursor->fetchNext(s.get(), d.outBuffer.data());
         s.check();
+        if (d.traced) {
+            d.traced->lastRow = std::chrono::steady_clock::now();
+            if (r == IStatus::RESULT_OK)
+                ++d.traced->trace.rows;
+        }
         if (r != IStatus::RESULT_OK) {
             cursorDone_ = true;
             closeCursor();
@@ -521,7 +541,7 @@ void Query::execSql() {
     conn_.impl_->guarded([this] {
         const int index = prepareCurrentText();
         Impl::Prepared& p = impl_->prepared[static_cast<size_t>(index)];
-        const std::vector<QVariant> out = conn_.impl_->execute(p.statement, paramValues(p.names));
+        const std::vector<QVariant> out = conn_.impl_->execute(p.statement, paramValues(p.names), p.text);
         for (size_t i = 0; i < out.size() && i < p.outputs.size(); ++i)
             returned_.emplace_back(p.outputs[i].alias, out[i]);
     });
@@ -1138,7 +1158,7 @@ void Query::applyChange(int kind, Row* row, const std::vector<QVariant>& origina
 
     const int index = prepareText(text);
     Impl::Prepared& p = d.prepared[static_cast<size_t>(index)];
-    const std::vector<QVariant> out = cd.execute(p.statement, values);
+    const std::vector<QVariant> out = cd.execute(p.statement, values, p.text);
     if (kind == kInsert && row) {
         // RETURNING values land in the fields of the same name, as current
         // and original values, so that a following update finds the row.
