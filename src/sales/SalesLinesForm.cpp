@@ -334,7 +334,7 @@ void TForm8::Edit1KeyPress(QChar& key) {
     if (rb1->isChecked()) {
         ib1.close();
         ib1.setSql(ProductSelect + QStringLiteral(" where ") +
-                   stock::barcodeCondition(stock::BarcodeMatch::Contains));
+                   stock::barcodeCondition(stock::BarcodeMatch::Contains, typed));
         stock::bindBarcode(ib1, stock::BarcodeMatch::Contains, typed);
         ib1.open();
     }

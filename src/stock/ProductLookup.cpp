@@ -14,18 +14,28 @@ const QString BarcodeLength = QStringLiteral("BARKODUZUNLUK");
 // A like with a leading % can use no index. A code that holds the text is
 // either the text itself or longer than it, so the equality and the index on
 // the code's length pick the candidates and the like keeps those that hold
-// it: a scanned full barcode reads its equals and the few longer codes, a
-// short fragment still reads nearly every code, as it must. Equality pads
-// with blanks and the like does not, which is why the like is kept on the
-// equal ones too.
+// it: a scanned full barcode reads its equals and the few longer codes.
+// Equality pads with blanks and the like does not, which is why the like is
+// kept on the equal ones too.
 QString holdsText(const QString& column) {
     return QStringLiteral("((%1 = :%2 or char_length(%1) > :%3) and %1 like :%4%5)")
         .arg(column, Barcode, BarcodeLength, BarcodePattern, data::LikeEscapeClause);
 }
 
+// Characters, as the server counts them.
+qsizetype serverLength(const QString& text) { return text.toUcs4().size(); }
+
+// Shorter than a full EAN-13 code, nearly every code is longer than the
+// text, and the index would only fetch the whole table in a worse order:
+// the plain like reads it front to back and can stop once the screen has
+// its first rows.
+bool searchesByLength(BarcodeMatch match, const QString& typed) {
+    return match == BarcodeMatch::Contains && serverLength(typed) >= FullBarcodeLength;
+}
+
 } // namespace
 
-QString barcodeCondition(BarcodeMatch match) {
+QString barcodeCondition(BarcodeMatch match, const QString& typed) {
     switch (match) {
     case BarcodeMatch::Exact:
         return QStringLiteral("(ubarkod = :BARKOD or obrk2 = :BARKOD)");
@@ -37,17 +47,22 @@ QString barcodeCondition(BarcodeMatch match) {
     case BarcodeMatch::Contains:
         break;
     }
+    if (!searchesByLength(match, typed))
+        return QStringLiteral("(ubarkod like :%1%2 or obrk2 like :%1%2)").arg(BarcodePattern, data::LikeEscapeClause);
     return QLatin1Char('(') + holdsText(QStringLiteral("ubarkod")) + QStringLiteral(" or ") +
            holdsText(QStringLiteral("obrk2")) + QLatin1Char(')');
 }
 
 void bindBarcode(data::Query& query, BarcodeMatch match, const QString& typed) {
-    query.paramByName(Barcode).setAsString(typed);
-    if (match != BarcodeMatch::Contains)
+    if (match != BarcodeMatch::Contains) {
+        query.paramByName(Barcode).setAsString(typed);
         return;
+    }
     query.paramByName(BarcodePattern).setAsString(data::likeContains(typed));
-    // In characters, as the server counts them.
-    query.paramByName(BarcodeLength).setAsInteger(typed.toUcs4().size());
+    if (!searchesByLength(match, typed))
+        return;
+    query.paramByName(Barcode).setAsString(typed);
+    query.paramByName(BarcodeLength).setAsInteger(serverLength(typed));
 }
 
 qint64 stockOnHand(data::Query& query, const QString& uid) {

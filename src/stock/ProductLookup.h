@@ -19,11 +19,16 @@ enum class BarcodeMatch {
     Contains,  // the barcode holds the text somewhere
 };
 
+// The length of the codes most products carry (EAN-13): a contains search
+// for a text this long or longer is served by indexes.
+inline constexpr int FullBarcodeLength = 13;
+
 // The where-condition, in parentheses so that it can be joined with others.
-QString barcodeCondition(BarcodeMatch match);
+// Only the contains search depends on the typed text, through its length.
+QString barcodeCondition(BarcodeMatch match, const QString& typed = QString());
 
 // Sets the values the condition reads in `query` (whose text holds
-// barcodeCondition(match)). Every condition takes the text as it stands, so
+// barcodeCondition(match, typed)). Every condition takes the text as it stands, so
 // "12_4" only finds barcodes that really hold "12_4": the contains
 // comparison escapes the like wildcards, the others have none.
 void bindBarcode(data::Query& query, BarcodeMatch match, const QString& typed);

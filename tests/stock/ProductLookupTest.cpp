@@ -65,7 +65,7 @@ public:
                      QStringLiteral(" or obrk2 like :P") + data::LikeEscapeClause);
     }
     std::set<qint64> byCondition(BarcodeMatch match, const QString& typed) {
-        lookup_.setSql(QStringLiteral("select uid from urunler where ") + stock::barcodeCondition(match));
+        lookup_.setSql(QStringLiteral("select uid from urunler where ") + stock::barcodeCondition(match, typed));
         stock::bindBarcode(lookup_, match, typed);
         return uids(lookup_);
     }
@@ -193,7 +193,8 @@ TEST_P(BarcodeLookupTest, IsServedByIndexesNotByReadingEveryProduct) {
     };
     for (const Case& c : cases) {
         const QString plan =
-            db->plan(QStringLiteral("select uid from urunler where ") + stock::barcodeCondition(c.match));
+            db->plan(QStringLiteral("select uid from urunler where ") +
+                     stock::barcodeCondition(c.match, QStringLiteral("8690000000005")));
         SCOPED_TRACE(plan.toStdString());
         EXPECT_FALSE(plan.contains(QStringLiteral("NATURAL")));
         for (const QString& index : c.indexes)
@@ -232,7 +233,7 @@ Reads operator-(const Reads& a, const Reads& b) { return {a.natural - b.natural,
 void PrintTo(const Reads& r, std::ostream* os) { *os << r.natural << " in table order, " << r.indexed << " by index"; }
 
 // A scanned full code reads its equals and the codes longer than it, not
-// every product; a short fragment has to read them all.
+// every product; a shorter text has to read them all.
 TEST_P(BarcodeLookupTest, AScannedFullCodeReadsOnlyItsEqualsAndTheLongerCodes) {
     if (viaServer())
         GTEST_SKIP() << "the rows read are the database's, whichever path";
@@ -253,6 +254,9 @@ TEST_P(BarcodeLookupTest, AScannedFullCodeReadsOnlyItsEqualsAndTheLongerCodes) {
     const Case cases[] = {
         {codes[5].first, {6, 301, 302}, {0, 3}},
         {codes[9].first, {10}, {0, 3}},  // the two longer codes are read and left
+        // Shorter than a full code: every code is longer, so the table is
+        // read in its order rather than through the index.
+        {codes[5].first.right(12), {6, 301, 302}, {302, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
