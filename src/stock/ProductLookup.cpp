@@ -9,17 +9,19 @@ namespace {
 
 const QString Barcode = QStringLiteral("BARKOD");
 const QString BarcodePattern = QStringLiteral("BARKODDESEN");
-const QString BarcodeLength = QStringLiteral("BARKODUZUNLUK");
+const QString LongerLength = QStringLiteral("ENAZUZUNLUK");
 
 // A like with a leading % can use no index. A code that holds the text is
 // either the text itself or longer than it, so the equality and the index on
 // the code's length pick the candidates and the like keeps those that hold
 // it: a scanned full barcode reads its equals and the few longer codes.
 // Equality pads with blanks and the like does not, which is why the like is
-// kept on the equal ones too.
+// kept on the equal ones too. The longer codes are asked for as "at least one
+// longer": the server walks a strict lower bound's equal keys one by one,
+// here nearly every product's, which cost a full code's scan 7 ms.
 QString holdsText(const QString& column) {
-    return QStringLiteral("((%1 = :%2 or char_length(%1) > :%3) and %1 like :%4%5)")
-        .arg(column, Barcode, BarcodeLength, BarcodePattern, data::LikeEscapeClause);
+    return QStringLiteral("((%1 = :%2 or char_length(%1) >= :%3) and %1 like :%4%5)")
+        .arg(column, Barcode, LongerLength, BarcodePattern, data::LikeEscapeClause);
 }
 
 // Characters, as the server counts them.
@@ -62,7 +64,7 @@ void bindBarcode(data::Query& query, BarcodeMatch match, const QString& typed) {
     if (!searchesByLength(match, typed))
         return;
     query.paramByName(Barcode).setAsString(typed);
-    query.paramByName(BarcodeLength).setAsInteger(serverLength(typed));
+    query.paramByName(LongerLength).setAsInteger(serverLength(typed) + 1);
 }
 
 qint64 stockOnHand(data::Query& query, const QString& uid) {
