@@ -148,8 +148,9 @@ struct Connection::Impl {
     void ensureTransaction();
     void startTransaction();
     void startTransactionOnce();
-    // A new attachment with the current settings (no event).
-    void attachFresh();
+    // A new attachment with the current settings (no event); `create` makes
+    // the database file first.
+    void attachFresh(bool create = false);
     // Tells the watchdog how to ask this server whether it is alive.
     void setUpProbe();
     bool remote() const { return !settings.hostName.trimmed().isEmpty(); }
@@ -197,6 +198,10 @@ struct Connection::Impl {
     // Runs a statement that returns at most one row. Output values are
     // returned when the statement has outputs.
     std::vector<QVariant> execute(Firebird::IStatement* stmt, const std::vector<QVariant>& values);
+
+    // Prepares, runs and frees a statement on the transaction (started when
+    // needed).
+    void runOnce(const QString& text, const std::vector<QVariant>& values);
 
     QStringList primaryKeyOf(const QString& table);
 };
