@@ -39,6 +39,11 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "${_arm64_rpath_link}")
 if(NOT QT_HOST_PATH)
   set(QT_HOST_PATH /usr)
 endif()
+if(NOT QT_HOST_PATH_CMAKE_DIR)
+  execute_process(COMMAND dpkg-architecture -qDEB_HOST_MULTIARCH OUTPUT_VARIABLE _host_multiarch
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(QT_HOST_PATH_CMAKE_DIR "${QT_HOST_PATH}/lib/${_host_multiarch}/cmake")
+endif()
 
 # Test programs (and the listing of their cases at build time) run under
 # user-mode emulation, with the arm64 packages as the root for the

@@ -41,7 +41,7 @@ if [[ ! -f $arm64_root/.complete ]]; then
   mapfile -t closure < <(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts \
       --no-breaks --no-replaces --no-enhances "${wanted[@]/%/:arm64}" 2>/dev/null |
     grep -E '^[a-z0-9.+-]+:arm64$' |
-    grep -vE '^(dpkg|tar|perl|perl-base|libperl[0-9.]*|python3[0-9.]*(-minimal)?|libpython3[0-9.]*(-minimal|-stdlib)?|libllvm[0-9]+|libz3-[0-9]+|libgl1-mesa-dri|cdebconf|install-info|sysvinit-utils|shared-mime-info):' |
+    grep -vE '^(dpkg|tar|perl|perl-base|libperl[0-9.]*|python3[0-9.]*(-minimal)?|libpython3[0-9.]*(-minimal|-stdlib)?|libllvm[0-9]+|libz3-[0-9]+|libgl1-mesa-dri|cdebconf|install-info|sysvinit-utils|shared-mime-info|qt6-base-dev-tools|qmake6|qmake6-bin):' |
     sort -u)
   (cd "$build/debs" && apt-get download -q "${closure[@]}" >/dev/null && apt-get download -q firebird-dev:amd64 >/dev/null)
   for deb in "$build"/debs/*_arm64.deb; do
@@ -49,6 +49,9 @@ if [[ ! -f $arm64_root/.complete ]]; then
   done
   # Only the headers of the native package: its library links are amd64 ones.
   dpkg-deb --fsys-tarfile "$build"/debs/firebird-dev_*_amd64.deb | tar -x -C "$arm64_root" ./usr/include
+  # Qt's code generators must be the native ones: without the arm64 ones'
+  # descriptions, Qt looks them up under QT_HOST_PATH.
+  rm -rf "$arm64_root"/usr/lib/aarch64-linux-gnu/cmake/Qt6*Tools "$arm64_root"/usr/lib/qt6/libexec
   # The development link that the arm64 firebird-dev would have brought.
   ln -sf libfbclient.so.2 "$arm64_root/usr/lib/aarch64-linux-gnu/libfbclient.so"
   echo "${#closure[@]} packages, $(du -sh "$arm64_root" | cut -f1)"

@@ -33,7 +33,10 @@ extra=(dpkg-dev file)
 ((test_install)) && extra+=(debootstrap)
 bash scripts/install-deps.sh "${extra[@]}"
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTERMINAL_TESTS=OFF >/dev/null
+# -O2, as Debian builds its packages: GCC 12 at Release's -O3 warns falsely
+# about std::string's operator+ (-Wrestrict, GCC bug 105329).
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DTERMINAL_TESTS=OFF >/dev/null
 cmake --build "$build" -j"${TERMINAL_BUILD_JOBS:-2}"
 rm -f "$build"/store-terminal_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)

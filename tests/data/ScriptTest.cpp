@@ -73,6 +73,7 @@ TEST_F(ScriptRun, MakesTheDemoStoreAsIsqlDoes) {
     conn.createDatabase();
     conn.executeScript(script("schema.sql"));
     conn.executeScript(script("demo.sql"));
+    EXPECT_FALSE(conn.transaction().inTransaction()) << "the script's work is committed";
     const QStringList made = contents(conn);
 
     TestDb reference(TestDb::Content::Demo);
@@ -81,9 +82,6 @@ TEST_F(ScriptRun, MakesTheDemoStoreAsIsqlDoes) {
     const QStringList expected = contents(ref);
     ASSERT_GT(expected.size(), 30);
     EXPECT_EQ(made, expected);
-
-    // The script's transaction is over and the connection goes on as any.
-    EXPECT_FALSE(conn.transaction().inTransaction());
     EXPECT_EQ(column(conn, QStringLiteral("select kulsifre from kul where kulad = 'ADMIN'")),
               QStringList{QStringLiteral("1234")});
 }
