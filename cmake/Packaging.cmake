@@ -13,12 +13,11 @@ set(CPACK_PACKAGE_NAME store-terminal)
 set(CPACK_PACKAGE_VENDOR "Store terminal developers")
 set(CPACK_PACKAGE_CONTACT "Store terminal developers <terminal@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "handheld terminal for a store's stock, purchases and sales")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Store staff log in with the user name and password kept in the store's\n"
-    "Firebird database and count stock, look up products, book purchase and\n"
-    "sales invoices with a barcode scanner, print slips and record payments.\n"
-    "\"store-terminal --demo\" tries it on a demo store made in the user's\n"
-    "configuration folder.")
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Store staff log in with the user name and password kept in the store's\n"
+  "Firebird database and count stock, look up products, book purchase and\n"
+  "sales invoices with a barcode scanner, print slips and record payments.\n"
+  "With --demo it runs on a demo store made in the user's configuration folder.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)

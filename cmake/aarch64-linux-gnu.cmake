@@ -46,9 +46,10 @@ if(NOT QT_HOST_PATH_CMAKE_DIR)
 endif()
 
 # Test programs (and the listing of their cases at build time) run under
-# user-mode emulation, with the arm64 packages as the root for the
-# dynamic loader and the libraries it opens.
+# user-mode emulation, with the arm64 packages as the root for the dynamic
+# loader and the libraries it opens. Qt looks for its platform plugins
+# without the emulator's help, so it is told where they are.
 find_program(TERMINAL_QEMU qemu-aarch64-static qemu-aarch64)
 if(TERMINAL_QEMU)
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${TERMINAL_QEMU};-L;${TERMINAL_ARM64_ROOT}")
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${TERMINAL_QEMU};-L;${TERMINAL_ARM64_ROOT};-E;QT_PLUGIN_PATH=${TERMINAL_ARM64_ROOT}/usr/lib/aarch64-linux-gnu/qt6/plugins")
 endif()

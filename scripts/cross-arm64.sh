@@ -71,11 +71,10 @@ file -b "$binary" | cut -d, -f1-2
 aarch64-linux-gnu-strip -o "$build/terminal.stripped" "$binary"
 echo "terminal: $(du -k "$binary" | cut -f1) KiB, stripped $(du -k "$build/terminal.stripped" | cut -f1) KiB"
 
-# The engine and Qt open their plugins by the paths they were built with,
-# which the emulator looks up in the arm64 root first. A lock folder of its
-# own keeps this engine's lock files apart from the native engines' ones.
+# The engine opens its plugins by the paths it was built with, which the
+# emulator looks up in the arm64 root first. A lock folder of its own keeps
+# this engine's lock files apart from the native engines' ones.
 export QT_QPA_PLATFORM=offscreen
-export QT_PLUGIN_PATH=$arm64_root/usr/lib/aarch64-linux-gnu/qt6/plugins
 export FIREBIRD_LOCK=$build/firebird-lock
 mkdir -p "$FIREBIRD_LOCK"
 unset FIREBIRD TERMINAL_TEST_SERVER

@@ -96,8 +96,6 @@ cp -a "$base" "$target"
 # Package scripts of a chroot must not start services.
 printf '#!/bin/sh\nexit 101\n' >"$target/usr/sbin/policy-rc.d"
 chmod 755 "$target/usr/sbin/policy-rc.d"
-# Keep what apt fetched for the next run.
-echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$target/etc/apt/apt.conf.d/99keep"
 mount_into "$target"
 
 echo "=== apt install ./$(basename "$deb")"
@@ -108,8 +106,9 @@ in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/$(basenam
 echo "installed: $(in_root dpkg-query -W -f='${Package} ${Version} ${Status}' store-terminal)"
 in_root useradd -m tester
 
-missing=$(in_root sh -c 'ldd /usr/bin/store-terminal /usr/lib/*/qt6/plugins/platforms/libq{offscreen,xcb}.so' |
-  grep 'not found' || true)
+missing=$(in_root sh -c 'ldd /usr/bin/store-terminal /usr/lib/*/qt6/plugins/platforms/libqoffscreen.so \
+  /usr/lib/*/qt6/plugins/platforms/libqxcb.so /usr/lib/*/firebird/3.0/plugins/libEngine12.so 2>&1' |
+  grep -E 'not found|No such file' || true)
 if [[ -n $missing ]]; then
   echo "FAIL: libraries the package does not bring:" >&2
   echo "$missing" >&2

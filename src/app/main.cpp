@@ -1,4 +1,5 @@
-// Program start: the title, the toolkit, the login form as main form, and
+// Program start: the title, the toolkit, the settings folder (or the demo
+// store, made on first use, with --demo), the login form as main form, and
 // the message loop until the application terminates.
 
 #include <QApplication>
