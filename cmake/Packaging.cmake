@@ -22,7 +22,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 # Qt 6, the Firebird client library and libsodium come from the linked
-# libraries. What the program loads at run time is named here: the embedded
+# libraries; so do Qt's platform plugins (X11 and offscreen), which Debian 12
+# ships in libqt6gui6. What the program loads at run time is named here: the embedded
 # engine that opens a local database file (a plugin of the client library,
 # packaged apart from it) and the Tahoma-compatible font the forms are
 # drawn in.

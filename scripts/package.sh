@@ -91,7 +91,10 @@ if [[ ! -f $base/.complete ]]; then
 fi
 
 echo "=== a fresh copy of the base in $target"
-rm -rf "$target"
+# A run that was killed may have left its mounts (the machine's /dev among
+# them): let them go before the old copy is removed, and never cross into one.
+grep -o " $target/[^ ]*" /proc/mounts | sort -r | while read -r m; do umount -l "$m"; done
+rm -rf --one-file-system "$target"
 cp -a "$base" "$target"
 # Package scripts of a chroot must not start services.
 printf '#!/bin/sh\nexit 101\n' >"$target/usr/sbin/policy-rc.d"
