@@ -60,7 +60,11 @@ mirror=${TERMINAL_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 
 mounted=()
 cleanup() {
-  local i
+  local i p
+  # Whatever still runs inside the root was started here.
+  for p in /proc/[0-9]*; do
+    [[ $(readlink "$p/root" 2>/dev/null) == "$target" ]] && kill -KILL "${p#/proc/}" 2>/dev/null
+  done
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
     umount -l "${mounted[i]}" 2>/dev/null || true
   done
@@ -77,9 +81,8 @@ mount_into() {  # mount_into ROOT: what apt and the program need of the system
   cp /etc/resolv.conf "$r/etc/resolv.conf"
 }
 in_root() { chroot "$target" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
-as_user() {
-  chroot --userspec=tester:tester "$target" env -i PATH=/usr/bin:/bin HOME=/home/tester LANG=C.UTF-8 "$@"
-}
+user_env=(env -i PATH=/usr/bin:/bin HOME=/home/tester LANG=C.UTF-8)
+as_user() { chroot --userspec=tester:tester "$target" "${user_env[@]}" "$@"; }
 
 mkdir -p "$apt_cache/partial"
 if [[ ! -f $base/.complete ]]; then
@@ -93,7 +96,7 @@ fi
 echo "=== a fresh copy of the base in $target"
 # A run that was killed may have left its mounts (the machine's /dev among
 # them): let them go before the old copy is removed, and never cross into one.
-grep -o " $target/[^ ]*" /proc/mounts | sort -r | while read -r m; do umount -l "$m"; done
+{ grep -o " $target/[^ ]*" /proc/mounts || true; } | sort -r | while read -r m; do umount -l "$m"; done
 rm -rf --one-file-system "$target"
 cp -a "$base" "$target"
 # Package scripts of a chroot must not start services.
@@ -132,7 +135,9 @@ demo=/home/tester/.config/store-terminal/demo
 log=/tmp/terminal.log  # inside the root
 
 echo "=== store-terminal --demo, offscreen"
-as_user sh -c "QT_QPA_PLATFORM=offscreen exec store-terminal --demo >$log 2>&1" &
+# Started here rather than through as_user, whose subshell would take $!.
+chroot --userspec=tester:tester "$target" "${user_env[@]}" \
+  sh -c "QT_QPA_PLATFORM=offscreen exec store-terminal --demo >$log 2>&1" &
 app=$!
 made() { [[ -f $target$demo/store.fdb && -f $target$demo/settings/server.txt ]]; }
 if ! wait_for 60 made; then
