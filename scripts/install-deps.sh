@@ -2,8 +2,11 @@
 # Installs from Debian's packages everything needed to build the terminal and
 # run its tests (compiler, Qt, Firebird client, embedded engine, server and
 # isql, libsodium, GoogleTest, an X server with a window manager for the
-# screen tests, the screenshots and the VNC view). Does nothing when
-# all of it is already there, so the test command can call it every time.
+# screen tests, the screenshots and the VNC view), and the packages named on
+# the command line (the packaging and cross-build scripts name theirs). Does
+# nothing when all of it is already there, so the test command can call it
+# every time. Refuses, before touching anything, an install that would
+# remove a package: the machine's other work may rely on it.
 set -euo pipefail
 
 packages=(
@@ -15,6 +18,7 @@ packages=(
   qt6-qpa-plugins openbox x11-utils
   xvfb xauth fonts-dejavu-core fonts-liberation fonts-crosextra-carlito fonts-wine
   x11vnc
+  "$@"
 )
 
 missing=()
@@ -49,5 +53,11 @@ cleanup() { if ((own_policy)); then $sudo rm -f "$policy"; fi; }
 trap cleanup EXIT
 
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
+removed=$(apt-get -s install --no-install-recommends "${missing[@]}" </dev/null | sed -n 's/^Remv //p')
+if [[ -n $removed ]]; then
+  echo "install-deps: installing ${missing[*]} would remove:" >&2
+  echo "$removed" >&2
+  exit 1
+fi
 $sudo env DEBIAN_FRONTEND=noninteractive \
   apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the terminal. On a fresh machine it installs what the build needs,
-# builds, and - when no settings folder is configured - creates a demo store
-# database and a demo settings folder under ./demo (never overwriting them)
-# and starts on those with the embedded engine.
+# builds, and - when no settings folder is configured - starts on the demo
+# store under ./demo (the terminal's --demo: a database and a settings folder,
+# made when missing and never overwritten) with the embedded engine.
 #
 #   scripts/run.sh                 the demo store, or the configured settings
 #   scripts/run.sh --vnc           no display here: serve the screen over VNC on
@@ -36,25 +36,11 @@ user_config="${XDG_CONFIG_HOME:-$HOME/.config}/store-terminal"
 [ -f "$user_config/server.txt" ] && configured=1
 
 if [ "$configured" = 0 ]; then
-  demo="$root/demo"
-  mkdir -p "$demo/settings"
-  if [ ! -f "$demo/store.fdb" ]; then
-    echo "Creating the demo store database: $demo/store.fdb"
-    bash db/create-db.sh "$demo/store.fdb"
-  fi
-  if [ ! -f "$demo/settings/server.txt" ]; then
-    # Host empty: the embedded engine opens the file itself, no server needed.
-    printf '\r\nADMIN\r\n1234\r\n%s\r\n%s\r\n' "$demo/store.fdb" "$demo/slip.txt" \
-      >"$demo/settings/server.txt"
-    cp "$demo/settings/server.txt" "$demo/settings/uzak.txt"
-  fi
-  # Empty printer settings: the slip is written to the slip output path.
-  [ -f "$demo/settings/prntr.txt" ] || : >"$demo/settings/prntr.txt"
-  [ -f "$demo/settings/firma.txt" ] || printf 'DEMO MARKET\r\nÇarşı Cad. No:1 Merkez\r\nTel: 0212 000 00 00\r\n' \
-    >"$demo/settings/firma.txt"
-  export TERMINAL_SETTINGS_DIR="$demo/settings"
-  export TERMINAL_REGIONAL=${TERMINAL_REGIONAL:-tr}
-  echo "Demo store: settings in $TERMINAL_SETTINGS_DIR; log in as ADMIN / 1234."
+  # The terminal makes what is missing of the demo store (the database from
+  # db/, opened with the embedded engine, and the settings folder) and never
+  # overwrites it.
+  args+=("--demo=$root/demo")
+  echo "Demo store in $root/demo (settings in $root/demo/settings); log in as ADMIN / 1234."
 fi
 
 # --vnc: a private X server (Xvfb, no TCP) shown by x11vnc on the loopback

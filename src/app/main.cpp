@@ -1,19 +1,25 @@
-// Program start: the title, the toolkit, the login form as main form, and
+// Program start: the title, the toolkit, the settings folder (or the demo
+// store, made on first use, with --demo), the login form as main form, and
 // the message loop until the application terminates.
 
 #include <QApplication>
 
+#include "app/DemoStore.h"
 #include "app/Settings.h"
 #include "app/LoginForm.h"
 #include "toolkit/Application.h"
+#include "toolkit/Dialogs.h"
 #include "toolkit/HandheldLook.h"
 #include "toolkit/Regional.h"
 
 namespace {
 // --regional=tr (or TERMINAL_REGIONAL=tr) runs with the Turkish formats
-// whatever the machine's locale; otherwise the system locale decides.
-tk::RegionalSettings chooseRegional(const QStringList& args) {
+// whatever the machine's locale; otherwise the system locale decides. The
+// demo store is a Turkish one and runs with them unless told otherwise.
+tk::RegionalSettings chooseRegional(const QStringList& args, bool demo) {
     QString choice = qEnvironmentVariable("TERMINAL_REGIONAL");
+    if (choice.isEmpty() && demo)
+        choice = QStringLiteral("tr");
     for (const QString& a : args)
         if (a.startsWith(QLatin1String("--regional=")))
             choice = a.mid(11);
@@ -28,8 +34,18 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("store-terminal"));
     tk::applyHandheldLook();
-    tk::setRegional(chooseRegional(application.arguments()));
-    app::setSettingsDir(app::settingsDirFromArguments(application.arguments()));
+    const QString demoDir = app::demoDirFromArguments(application.arguments());
+    tk::setRegional(chooseRegional(application.arguments(), !demoDir.isEmpty()));
+    if (demoDir.isEmpty()) {
+        app::setSettingsDir(app::settingsDirFromArguments(application.arguments()));
+    } else {
+        try {
+            app::setSettingsDir(app::prepareDemoStore(demoDir));
+        } catch (const tk::AppError& e) {
+            tk::showError(QStringLiteral("Demo mağaza hazırlanamadı:\n\r%1").arg(e.message()));
+            return 1;
+        }
+    }
 
     app::Terminal terminal;
     TForm1 form(terminal);

@@ -3,6 +3,7 @@
 #include <ibase.h>
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
@@ -539,7 +540,7 @@ bool sameTarget(const ConnectionSettings& a, const ConnectionSettings& b) {
 }
 } // namespace
 
-void Connection::Impl::attachFresh() {
+void Connection::Impl::attachFresh(bool create) {
     fb::Status s;
     if (!provider)
         provider = fb::master()->getDispatcher();
@@ -553,6 +554,8 @@ void Connection::Impl::attachFresh() {
     dpb->insertString(s.get(), isc_dpb_lc_ctype,
                       (settings.charSet.isEmpty() ? QStringLiteral("UTF8") : settings.charSet).toUtf8().constData());
     dpb->insertInt(s.get(), isc_dpb_sql_dialect, 3);
+    if (create)
+        dpb->insertString(s.get(), isc_dpb_set_db_charset, "UTF8");
     if (remote() && answerSeconds > 0)
         dpb->insertInt(s.get(), isc_dpb_connect_timeout, answerSeconds);
     s.check();
@@ -563,7 +566,8 @@ void Connection::Impl::attachFresh() {
     watchdog.clearFired();
     ++trips.attach;
     const auto started = std::chrono::steady_clock::now();
-    IAttachment* att = provider->attachDatabase(s.get(), target.toUtf8().constData(), length, buffer);
+    IAttachment* att = create ? provider->createDatabase(s.get(), target.toUtf8().constData(), length, buffer)
+                              : provider->attachDatabase(s.get(), target.toUtf8().constData(), length, buffer);
     if (s.failed()) {
         // A server that lets the connect timeout run out does not answer.
         const bool timedOut = remote() && answerSeconds > 0 && s.connectionLost() &&
@@ -655,6 +659,19 @@ void Connection::connect() {
         afterConnect();
 }
 
+void Connection::createDatabase() {
+    Impl& d = *impl_;
+    if (d.live)
+        disconnect();
+    d.guarded([&] {
+        d.forgetAttachment();
+        d.attachFresh(true);
+    });
+    d.live = true;
+    if (afterConnect)
+        afterConnect();
+}
+
 void Connection::connectFresh() {
     if (impl_->live)
         return;
@@ -737,19 +754,42 @@ void Connection::reconnect() {
 
 void Connection::executeImmediate(const QString& sql, const std::vector<QVariant>& values) {
     Impl& d = *impl_;
-    d.guarded([&] {
-        d.ensureTransaction();
-        const QString text = sql::parseParams(sql).text;
-        IStatement* st = d.prepare(text);
-        Impl::Call call(d);
-        try {
-            d.execute(st, values, text);
-        } catch (...) {
-            fb::freeStatement(st);
-            throw;
-        }
+    d.guarded([&] { d.runOnce(sql::parseParams(sql).text, values); });
+}
+
+void Connection::Impl::runOnce(const QString& text, const std::vector<QVariant>& values) {
+    ensureTransaction();
+    IStatement* st = prepare(text);
+    Call call(*this);
+    try {
+        execute(st, values, text);
+    } catch (...) {
         fb::freeStatement(st);
-    });
+        throw;
+    }
+    fb::freeStatement(st);
+}
+
+void Connection::executeScript(const QString& script) {
+    static const QRegularExpression alreadySpoken(QStringLiteral("^set (names|sql dialect) "));
+    static const QRegularExpression dataStatement(QStringLiteral("^(insert|update|delete|merge|select|with|execute) "));
+    Impl& d = *impl_;
+    for (const QString& statement : sql::scriptStatements(script)) {
+        const QString words = sql::codeOnly(statement).simplified().toLower() + QLatin1Char(' ');
+        if (alreadySpoken.match(words).hasMatch())
+            continue;
+        if (words.startsWith(QLatin1String("set ")))
+            throw DatabaseError(QStringLiteral("isql command not supported in a script: %1").arg(statement));
+        if (words == QLatin1String("commit ") || words == QLatin1String("commit work ")) {
+            transaction_.commit();
+            continue;
+        }
+        d.guarded([&] { d.runOnce(statement, {}); });
+        if (!dataStatement.match(words).hasMatch())
+            transaction_.commit();
+    }
+    if (transaction_.inTransaction())
+        transaction_.commit();
 }
 
 // ---------------------------------------------------------------------------

@@ -303,6 +303,21 @@ public:
     // steps); screens use queries.
     void executeImmediate(const QString& sql, const std::vector<QVariant>& values = {});
 
+    // Makes the database file the settings name (it must not exist yet),
+    // with UTF8 as its default character set, and connects to it, as connect()
+    // does. Raises DatabaseError when the file cannot be made.
+    void createDatabase();
+
+    // Runs a script written for isql (see sql::scriptStatements): "commit"
+    // commits, "set names" and "set sql dialect" are what the connection
+    // speaks already, and every other statement runs as it is written, with
+    // no placeholders read from it. A statement that defines something is
+    // committed at once, as isql's autoddl does, so that the statements after
+    // it can use what it made; the rest is committed at the end. Any other
+    // isql command raises DatabaseError, as does the first statement the
+    // server refuses (what ran before it and was committed stays).
+    void executeScript(const QString& script);
+
     std::function<void()> afterConnect;
 
     const RoundTrips& roundTrips() const;

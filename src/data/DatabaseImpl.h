@@ -154,8 +154,9 @@ struct Connection::Impl {
     void ensureTransaction();
     void startTransaction();
     void startTransactionOnce();
-    // A new attachment with the current settings (no event).
-    void attachFresh();
+    // A new attachment with the current settings (no event); `create` makes
+    // the database file first.
+    void attachFresh(bool create = false);
     // Tells the watchdog how to ask this server whether it is alive.
     void setUpProbe();
     bool remote() const { return !settings.hostName.trimmed().isEmpty(); }
@@ -205,6 +206,10 @@ struct Connection::Impl {
     // prepared from, for the statement observer.
     std::vector<QVariant> execute(Firebird::IStatement* stmt, const std::vector<QVariant>& values,
                                   const QString& text);
+
+    // Prepares, runs and frees a statement on the transaction (started when
+    // needed).
+    void runOnce(const QString& text, const std::vector<QVariant>& values);
 
     QStringList primaryKeyOf(const QString& table);
 };

@@ -186,6 +186,31 @@ QString codeOnly(const QString& s, bool keepQuotedNames) {
     return out;
 }
 
+std::vector<QString> scriptStatements(const QString& script) {
+    static const QRegularExpression setTerm(QStringLiteral("^set\\s+term\\s+(\\S+)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QString code = codeOnly(script);
+    std::vector<QString> out;
+    QString terminator = QStringLiteral(";");
+    qsizetype start = 0;
+    while (start < script.size()) {
+        qsizetype end = code.indexOf(terminator, start);
+        const qsizetype next = end < 0 ? script.size() : end + terminator.size();
+        if (end < 0)
+            end = script.size();
+        const QString words = code.mid(start, end - start).simplified();
+        const QString statement = script.mid(start, end - start).trimmed();
+        start = next;
+        if (words.isEmpty())
+            continue;
+        if (const auto m = setTerm.match(words); m.hasMatch())
+            terminator = m.captured(1);
+        else
+            out.push_back(statement);
+    }
+    return out;
+}
+
 bool hasReturning(const QString& text) {
     static const QRegularExpression re(QStringLiteral("\\breturning\\b"), QRegularExpression::CaseInsensitiveOption);
     return re.match(codeOnly(text)).hasMatch();

@@ -56,4 +56,12 @@ QString trimStatement(const QString& text);
 // "NAME" quoted for dialect 3.
 QString quoteIdent(const QString& name);
 
+// The statements of a script written for isql, in order, each without its
+// terminator. "set term X" changes the terminator from the next statement on
+// and is consumed here, so that the bodies of triggers and blocks come out
+// whole; a terminator inside a literal, quoted name or comment ends nothing.
+// A last statement without a terminator is kept; text that is only blanks
+// and comments is dropped.
+std::vector<QString> scriptStatements(const QString& script);
+
 } // namespace data::sql

@@ -102,4 +102,35 @@ TEST(SqlText, CastPrecisionsByColumnName) {
     EXPECT_EQ(shown, (QStringList{QStringLiteral("A=10"), QStringLiteral("Bb=9")}));
 }
 
+// Scripts written for isql: the schema's triggers and the demo's block
+// hold semicolons inside, and a literal or comment may hold a terminator.
+TEST(SqlText, ScriptStatementsFollowTheTerminator) {
+    struct Case {
+        const char* name;
+        const char* script;
+        std::vector<const char*> statements;
+    } cases[] = {
+        {"plain", "create table t (a int);\n insert into t values (1) ;\ncommit;", {"create table t (a int)", "insert into t values (1)", "commit"}},
+        {"last statement without terminator", "delete from t; select 1 from rdb$database", {"delete from t", "select 1 from rdb$database"}},
+        {"set term around a trigger",
+         "set term ^ ;\ncreate trigger x for t before insert as\nbegin\n  new.a = 1;\nend^\nset term ; ^\ncommit;",
+         {"create trigger x for t before insert as\nbegin\n  new.a = 1;\nend", "commit"}},
+        {"set term in any case, terminator glued on", "SET TERM !!;\nexecute block as begin end!!\nSet Term ;!!\nselect 1 from t;",
+         {"execute block as begin end", "select 1 from t"}},
+        {"terminators inside literals, quoted names and comments",
+         "insert into t values ('a;b', 'it''s;');\n-- not; a statement\n/* nor; this */ select \"x;y\" from t;",
+         {"insert into t values ('a;b', 'it''s;')", "-- not; a statement\n/* nor; this */ select \"x;y\" from t"}},
+        {"the old terminator ends nothing after set term", "set term ^;\nexecute block as begin x = 1; y = 2; end^",
+         {"execute block as begin x = 1; y = 2; end"}},
+        {"blanks and comments alone are no statement", "  ;\n/* end of script */\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QString> expected;
+        for (const char* st : c.statements)
+            expected.push_back(QString::fromLatin1(st));
+        EXPECT_EQ(scriptStatements(QString::fromLatin1(c.script)), expected);
+    }
+}
+
 } // namespace

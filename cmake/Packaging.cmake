@@ -1,0 +1,32 @@
+# Installation and the Debian package (cpack -G DEB in the build folder).
+# The build keeps the target's short name, which the scripts, tools and
+# benchmarks use; the installed program goes by the package's name.
+include(GNUInstallDirs)
+
+install(PROGRAMS $<TARGET_FILE:terminal> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME store-terminal)
+# "store-terminal --demo" makes its demo store from these.
+install(FILES db/schema.sql db/demo.sql db/indexes.sql DESTINATION ${CMAKE_INSTALL_DATADIR}/store-terminal)
+install(FILES packaging/store-terminal.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME store-terminal)
+set(CPACK_PACKAGE_VENDOR "Store terminal developers")
+set(CPACK_PACKAGE_CONTACT "Store terminal developers <terminal@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "handheld terminal for a store's stock, purchases and sales")
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Store staff log in with the user name and password kept in the store's\n"
+  "Firebird database and count stock, look up products, book purchase and\n"
+  "sales invoices with a barcode scanner, print slips and record payments.\n"
+  "With --demo it runs on a demo store made in the user's configuration folder.")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+# Qt 6, the Firebird client library and libsodium come from the linked
+# libraries; so do Qt's platform plugins (X11 and offscreen), which Debian 12
+# ships in libqt6gui6. What the program loads at run time is named here: the embedded
+# engine that opens a local database file (a plugin of the client library,
+# packaged apart from it) and the Tahoma-compatible font the forms are
+# drawn in.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, fonts-wine")
+include(CPack)

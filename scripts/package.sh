@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Makes the Debian package of the terminal, and with --test proves that it
+# installs and starts on a clean Debian:
+#
+#   scripts/package.sh          build-pkg/store-terminal_VERSION_ARCH.deb
+#   scripts/package.sh --test   the same, then install it in a fresh
+#                               bookworm root (debootstrap) and start it there
+#
+# The package is built from a Release build without the tests (build-pkg/,
+# or TERMINAL_PKG_BUILD_DIR). The test needs root (debootstrap, chroot,
+# mounts). It keeps a pristine minimal root in build-pkg/chroot-base and the
+# packages apt fetched for it in build-pkg/chroot-apt, so only the first run
+# downloads; each run installs into a fresh copy of the base, as a user would
+# with "apt install ./store-terminal_*.deb", and then, as an ordinary user:
+#   1. starts "store-terminal --demo" offscreen and waits for the demo store
+#      to be made and the program to stay up;
+#   2. starts it on an X server (Xvfb, installed after the package so that it
+#      cannot supply what the package forgot) and waits for the login form's
+#      window.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+test_install=0
+case "${1:-}" in
+  --test) test_install=1 ;;
+  "") ;;
+  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
+
+build=${TERMINAL_PKG_BUILD_DIR:-build-pkg}
+extra=(dpkg-dev file)
+((test_install)) && extra+=(debootstrap)
+bash scripts/install-deps.sh "${extra[@]}"
+
+# -O2, as Debian builds its packages: GCC 12 at Release's -O3 warns falsely
+# about std::string's operator+ (-Wrestrict, GCC bug 105329).
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DTERMINAL_TESTS=OFF >/dev/null
+cmake --build "$build" -j"${TERMINAL_BUILD_JOBS:-2}"
+rm -f "$build"/store-terminal_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/store-terminal_*.deb)
+echo "package: $deb ($(du -k "$deb" | cut -f1) KiB)"
+dpkg-deb --field "$deb" Depends
+
+((test_install)) || exit 0
+
+# ---------------------------------------------------------------- the test
+if [[ $(id -u) -ne 0 ]]; then
+  echo "package.sh --test: needs root (debootstrap, chroot, mounts)" >&2
+  exit 1
+fi
+started=$(date +%s)
+build=$(realpath "$build")
+base=$build/chroot-base
+apt_cache=$build/chroot-apt
+target=$build/chroot
+mirror=${TERMINAL_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+
+mounted=()
+cleanup() {
+  local i p
+  # Whatever still runs inside the root was started here.
+  for p in /proc/[0-9]*; do
+    [[ $(readlink "$p/root" 2>/dev/null) == "$target" ]] && kill -KILL "${p#/proc/}" 2>/dev/null
+  done
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+    umount -l "${mounted[i]}" 2>/dev/null || true
+  done
+  mounted=()
+}
+trap cleanup EXIT
+mount_into() {  # mount_into ROOT: what apt and the program need of the system
+  local r=$1
+  mount -t proc proc "$r/proc" && mounted+=("$r/proc")
+  mount --bind /dev "$r/dev" && mounted+=("$r/dev")
+  mount -t tmpfs tmpfs "$r/tmp" && mounted+=("$r/tmp")
+  mkdir -p "$r/var/cache/apt/archives"
+  mount --bind "$apt_cache" "$r/var/cache/apt/archives" && mounted+=("$r/var/cache/apt/archives")
+  cp /etc/resolv.conf "$r/etc/resolv.conf"
+}
+in_root() { chroot "$target" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
+user_env=(env -i PATH=/usr/bin:/bin HOME=/home/tester LANG=C.UTF-8)
+as_user() { chroot --userspec=tester:tester "$target" "${user_env[@]}" "$@"; }
+
+mkdir -p "$apt_cache/partial"
+if [[ ! -f $base/.complete ]]; then
+  echo "=== debootstrap: a minimal bookworm in $base (the first run only)"
+  rm -rf "$base"
+  debootstrap --variant=minbase bookworm "$base" "$mirror" >"$build/debootstrap.log" 2>&1 ||
+    { tail -20 "$build/debootstrap.log" >&2; exit 1; }
+  touch "$base/.complete"
+fi
+
+echo "=== a fresh copy of the base in $target"
+# A run that was killed may have left its mounts (the machine's /dev among
+# them): let them go before the old copy is removed, and never cross into one.
+{ grep -o " $target/[^ ]*" /proc/mounts || true; } | sort -r | while read -r m; do umount -l "$m"; done
+rm -rf --one-file-system "$target"
+cp -a "$base" "$target"
+# Package scripts of a chroot must not start services.
+printf '#!/bin/sh\nexit 101\n' >"$target/usr/sbin/policy-rc.d"
+chmod 755 "$target/usr/sbin/policy-rc.d"
+mount_into "$target"
+
+echo "=== apt install ./$(basename "$deb")"
+cp "$deb" "$target/tmp/"
+in_root apt-get update -q >/dev/null
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/$(basename "$deb")" \
+  >"$build/chroot-install.log" 2>&1 || { tail -30 "$build/chroot-install.log" >&2; exit 1; }
+echo "installed: $(in_root dpkg-query -W -f='${Package} ${Version} ${Status}' store-terminal)"
+in_root useradd -m tester
+
+missing=$(in_root sh -c 'ldd /usr/bin/store-terminal /usr/lib/*/qt6/plugins/platforms/libqoffscreen.so \
+  /usr/lib/*/qt6/plugins/platforms/libqxcb.so /usr/lib/*/firebird/3.0/plugins/libEngine12.so 2>&1' |
+  grep -E 'not found|No such file' || true)
+if [[ -n $missing ]]; then
+  echo "FAIL: libraries the package does not bring:" >&2
+  echo "$missing" >&2
+  exit 1
+fi
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+  local limit=$1
+  shift
+  for _ in $(seq $((limit * 5))); do
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+demo=/home/tester/.config/store-terminal/demo
+log=/tmp/terminal.log  # inside the root
+
+echo "=== store-terminal --demo, offscreen"
+# Started here rather than through as_user, whose subshell would take $!.
+chroot --userspec=tester:tester "$target" "${user_env[@]}" \
+  sh -c "QT_QPA_PLATFORM=offscreen exec store-terminal --demo >$log 2>&1" &
+app=$!
+made() { [[ -f $target$demo/store.fdb && -f $target$demo/settings/server.txt ]]; }
+if ! wait_for 60 made; then
+  echo "FAIL: no demo store under $demo" >&2
+  cat "$target$log" >&2
+  exit 1
+fi
+sleep 3
+if ! kill -0 "$app" 2>/dev/null; then
+  echo "FAIL: the terminal stopped:" >&2
+  cat "$target$log" >&2
+  exit 1
+fi
+kill -KILL "$app" 2>/dev/null || true
+wait "$app" 2>/dev/null || true
+echo "demo store made: $(cd "$target$demo" && find . -type f | sort | tr '\n' ' ')"
+
+echo "=== store-terminal --demo on Xvfb"
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends xvfb x11-utils \
+  >>"$build/chroot-install.log" 2>&1 || { tail -30 "$build/chroot-install.log" >&2; exit 1; }
+as_user sh -c "Xvfb :70 -screen 0 640x480x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
+  x=\$!
+  for i in \$(seq 50); do [ -e /tmp/.X11-unix/X70 ] && break; sleep 0.1; done
+  DISPLAY=:70 QT_QPA_PLATFORM=xcb store-terminal --demo >$log 2>&1 &
+  app=\$!
+  for i in \$(seq 150); do
+    if DISPLAY=:70 xwininfo -root -tree | grep -q '\"Tezmol Mobil App\"'; then
+      DISPLAY=:70 xwininfo -root -tree | grep '\"Tezmol Mobil App\"'
+      kill -KILL \$app \$x; exit 0
+    fi
+    sleep 0.2
+  done
+  kill -KILL \$app \$x; exit 1" || {
+  echo "FAIL: no login window on the X server" >&2
+  cat "$target$log" >&2
+  exit 1
+}
+echo "PASS: installed and started in $(($(date +%s) - started)) s"
