@@ -32,7 +32,9 @@ fi
 bash scripts/install-deps.sh crossbuild-essential-arm64 qemu-user-static
 
 # The packages to build and test against, with everything they need, less
-# what only a full system would use (interpreters, the GPU drivers' compiler).
+# what only a full system would use (interpreters, the GPU drivers' compiler)
+# and the arm64 builds of Qt's tools (qmake6 stays: Qt's build settings,
+# mkspecs, come with it).
 wanted=(qt6-base-dev libgl-dev libfbclient2 libsodium-dev libgtest-dev firebird3.0-server-core)
 if [[ ! -f $arm64_root/.complete ]]; then
   echo "=== arm64 packages into $arm64_root (the first run only)"
@@ -41,7 +43,7 @@ if [[ ! -f $arm64_root/.complete ]]; then
   mapfile -t closure < <(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts \
       --no-breaks --no-replaces --no-enhances "${wanted[@]/%/:arm64}" 2>/dev/null |
     grep -E '^[a-z0-9.+-]+:arm64$' |
-    grep -vE '^(dpkg|tar|perl|perl-base|libperl[0-9.]*|python3[0-9.]*(-minimal)?|libpython3[0-9.]*(-minimal|-stdlib)?|libllvm[0-9]+|libz3-[0-9]+|libgl1-mesa-dri|cdebconf|install-info|sysvinit-utils|shared-mime-info|qt6-base-dev-tools|qmake6|qmake6-bin):' |
+    grep -vE '^(dpkg|tar|perl|perl-base|libperl[0-9.]*|python3[0-9.]*(-minimal)?|libpython3[0-9.]*(-minimal|-stdlib)?|libllvm[0-9]+|libz3-[0-9]+|libgl1-mesa-dri|cdebconf|install-info|sysvinit-utils|shared-mime-info|qt6-base-dev-tools|qmake6-bin):' |
     sort -u)
   (cd "$build/debs" && apt-get download -q "${closure[@]}" >/dev/null && apt-get download -q firebird-dev:amd64 >/dev/null)
   for deb in "$build"/debs/*_arm64.deb; do
