@@ -255,6 +255,29 @@ void rollbackQuietly(data::Connection& conn) {
     }
 }
 
+// Runs `body` in isql on the database at `path`, as SYSDBA; its output.
+// Fails with `what` and the output when isql reports an error.
+QString isqlOn(const QString& path, const QString& body, const QString& what) {
+    const QString scriptFile = path + QStringLiteral(".isql.sql");
+    {
+        QFile f(scriptFile);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fail(QStringLiteral("cannot write %1: %2").arg(scriptFile, f.errorString()));
+        f.write(QStringLiteral("set names UTF8;\nconnect %1 user 'SYSDBA';\n%2\n").arg(sqlLiteral(path), body).toUtf8());
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(toolPath(QStringLiteral("isql-fb")),
+            {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+             QStringLiteral("-i"), scriptFile});
+    const bool finished = p.waitForStarted(10000) && p.waitForFinished(120000);
+    const QString output = QString::fromUtf8(p.readAll());
+    QFile::remove(scriptFile);
+    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        fail(QStringLiteral("%1:\n%2").arg(what, output));
+    return output;
+}
+
 } // namespace
 
 TestDb::TestDb(Content content) {
@@ -361,47 +384,14 @@ void TestDb::runIsql(const QString& script) const {
     // exec() and scalar() attach again when next used.
     if (auto it = heldConnections().find(this); it != heldConnections().end())
         heldConnections().erase(it);  // a connection detaches when destroyed
-    const QString scriptFile = path_ + QStringLiteral(".run.sql");
-    {
-        QFile f(scriptFile);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            fail(QStringLiteral("cannot write %1: %2").arg(scriptFile, f.errorString()));
-        f.write(QStringLiteral("set names UTF8;\nconnect %1 user 'SYSDBA';\n%2\n").arg(sqlLiteral(path_), script).toUtf8());
-    }
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(toolPath(QStringLiteral("isql-fb")),
-            {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-             QStringLiteral("-i"), scriptFile});
-    const bool finished = p.waitForStarted(10000) && p.waitForFinished(120000);
-    const QString output = QString::fromUtf8(p.readAll());
-    QFile::remove(scriptFile);
-    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        fail(QStringLiteral("isql-fb failed on:\n%1\n%2").arg(script, output));
+    isqlOn(path_, script, QStringLiteral("isql-fb failed on:\n%1").arg(script));
 }
 
 QString TestDb::plan(const QString& select) const {
     QString text = select;
     text.replace(QRegularExpression(QStringLiteral(":[A-Za-z_][A-Za-z0-9_$]*")), QStringLiteral("?"));
-    const QString scriptFile = path_ + QStringLiteral(".plan.sql");
-    {
-        QFile f(scriptFile);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            fail(QStringLiteral("cannot write %1: %2").arg(scriptFile, f.errorString()));
-        f.write(QStringLiteral("set names UTF8;\nconnect %1 user 'SYSDBA';\nset planonly;\n%2;\n")
-                    .arg(sqlLiteral(path_), text)
-                    .toUtf8());
-    }
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(toolPath(QStringLiteral("isql-fb")),
-            {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-             QStringLiteral("-i"), scriptFile});
-    const bool finished = p.waitForStarted(10000) && p.waitForFinished(60000);
-    const QString output = QString::fromUtf8(p.readAll());
-    QFile::remove(scriptFile);
-    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        fail(QStringLiteral("isql-fb could not prepare %1:\n%2").arg(text, output));
+    const QString output = isqlOn(path_, QStringLiteral("set planonly;\n%1;").arg(text),
+                                  QStringLiteral("isql-fb could not prepare %1").arg(text));
     QStringList plans;
     for (const QString& line : output.split(QLatin1Char('\n')))
         if (line.trimmed().startsWith(QStringLiteral("PLAN")))
