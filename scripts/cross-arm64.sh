@@ -84,8 +84,11 @@ unset FIREBIRD TERMINAL_TEST_SERVER
 formats='^(Dates|FloatToStr|FormatFloat|LineTotal|RoundTo|StrToAmount|StrToFloat|StrToInt|TruncTo|Slip[A-Za-z]*)\.'
 start=$(date +%s)
 status=0
+# The index script's test runs the native isql on a database the emulated
+# engine of the test has just had open; engines of two architectures cannot
+# share one lock folder, so it runs natively only (scripts/test.sh).
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300 \
-  -L data -R "${TERMINAL_ARM64_TESTS:-.}" || status=1
+  -L data -R "${TERMINAL_ARM64_TESTS:-.}" -E '^Schema\.IndexScript' || status=1
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300 \
   -R "${TERMINAL_ARM64_FORMAT_TESTS:-$formats}" || status=1
 echo "emulated tests: $(($(date +%s) - start)) s"
