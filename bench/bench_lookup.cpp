@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "Screens.h"
 #include "accounts/AccountsForm.h"
 #include "app/LoginForm.h"
 #include "app/Settings.h"
@@ -495,11 +496,8 @@ void Bench::print() const {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    tk::setRegional(tk::RegionalSettings::turkish());
-    QStringList args = app.arguments();
+    const auto app = bench::startScreens(argc, argv);
+    QStringList args = app->arguments();
     int runs = 5;
     if (const int i = args.indexOf(QStringLiteral("--runs")); i > 0 && i + 1 < args.size()) {
         runs = std::max(1, args[i + 1].toInt());

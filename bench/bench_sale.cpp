@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "LinkProxy.h"
+#include "Screens.h"
 #include "app/Settings.h"
 #include "app/LoginForm.h"
 #include "purchase/PurchaseLinesForm.h"
@@ -383,10 +384,7 @@ void append(std::vector<Run>& to, std::vector<Run> more) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    tk::setRegional(tk::RegionalSettings::turkish());
+    const auto app = bench::startScreens(argc, argv);
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)
         if (const int n = std::atoi(argv[i]); n > 0)

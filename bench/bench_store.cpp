@@ -54,6 +54,7 @@
 #include <vector>
 
 #include "LinkProxy.h"
+#include "Screens.h"
 #include "app/LoginForm.h"
 #include "app/Settings.h"
 #include "purchase/PurchaseLinesForm.h"
@@ -944,11 +945,8 @@ QString argValue(const QStringList& args, const QString& name) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    tk::setRegional(tk::RegionalSettings::turkish());
-    const QStringList args = app.arguments();
+    const auto app = bench::startScreens(argc, argv);
+    const QStringList args = app->arguments();
     try {
         if (args.contains(QStringLiteral("--terminal"))) {
             TerminalDay day(argValue(args, QStringLiteral("--terminal")).toInt(),

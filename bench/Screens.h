@@ -1,0 +1,22 @@
+#pragma once
+
+// How every benchmark starts the screens: offscreen unless a platform is
+// named, with the store's Turkish regional formats, as the terminal runs.
+
+#include <QApplication>
+
+#include <memory>
+
+#include "toolkit/Regional.h"
+
+namespace bench {
+
+inline std::unique_ptr<QApplication> startScreens(int& argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto app = std::make_unique<QApplication>(argc, argv);
+    tk::setRegional(tk::RegionalSettings::turkish());
+    return app;
+}
+
+} // namespace bench
