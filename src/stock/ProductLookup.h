@@ -2,8 +2,8 @@
 
 // The product-by-barcode condition that several screens put into their
 // select of `urunler`: a product is found by its main barcode (`ubarkod`) or
-// its second barcode (`obrk2`), both compared with the one bound value
-// :BARKOD. Screens differ only in how the typed text must match.
+// its second barcode (`obrk2`), both compared with the same values bound
+// from the typed text. Screens differ only in how the text must match.
 
 #include <QString>
 
@@ -28,9 +28,9 @@ inline constexpr int FullBarcodeLength = 13;
 QString barcodeCondition(BarcodeMatch match, const QString& typed = QString());
 
 // Sets the values the condition reads in `query` (whose text holds
-// barcodeCondition(match, typed)). Every condition takes the text as it stands, so
-// "12_4" only finds barcodes that really hold "12_4": the contains
-// comparison escapes the like wildcards, the others have none.
+// barcodeCondition(match, typed)). Every condition takes the text as it
+// stands, so "12_4" only finds barcodes that really hold "12_4": the
+// contains comparison escapes the like wildcards, the others have none.
 void bindBarcode(data::Query& query, BarcodeMatch match, const QString& typed);
 
 // Directions of a stock movement in `stok`: in (purchase) and out (sale).
