@@ -19,4 +19,12 @@ inline std::unique_ptr<QApplication> startScreens(int& argc, char** argv) {
     return app;
 }
 
+// A scanner's code into a screen's scan box (Edit1), ended by its Enter.
+template <class Form>
+void scanInto(Form& form, const QString& code) {
+    form.Edit1->setText(code);
+    QChar enter(13);
+    form.Edit1KeyPress(enter);
+}
+
 } // namespace bench

@@ -272,13 +272,6 @@ int Bench::run() {
         }
     } off;
 
-    const QChar enter(13);
-    auto scan = [&](tk::Edit* edit, const std::function<void(QChar&)>& keyPress, const QString& text) {
-        edit->setText(text);
-        QChar key = enter;
-        keyPress(key);
-    };
-
     // A purchase of the store's first firm to scan into.
     const qint64 purchase = scalar(QStringLiteral("select gen_id(g_alfatbaslik, 1) from rdb$database")).toLongLong();
     helper_.executeImmediate(QStringLiteral("insert into alfatbaslik (alid, alfatno, alfatfirmaid, alfatfirmaadi, alfatak, "
@@ -303,19 +296,19 @@ int Bench::run() {
         accounts.show();
         for (int r = 0; r < runs_; ++r) {
             act("product query, full code (begins with)",
-                [&] { scan(query.Edit1, [&](QChar& k) { query.Edit1KeyPress(k); }, middle); });
-            act("product query, 10-digit prefix", [&] { scan(query.Edit1, [&](QChar& k) { query.Edit1KeyPress(k); }, prefix); });
+                [&] { bench::scanInto(query, middle); });
+            act("product query, 10-digit prefix", [&] { bench::scanInto(query, prefix); });
             act("product query, top seller (stock on hand)",
-                [&] { scan(query.Edit1, [&](QChar& k) { query.Edit1KeyPress(k); }, top); });
+                [&] { bench::scanInto(query, top); });
             act("purchase lines scan, full code", [&] {
                 lines.rb1->setChecked(true);
-                scan(lines.Edit1, [&](QChar& k) { lines.Edit1KeyPress(k); }, middle);
+                bench::scanInto(lines, middle);
             });
             act("purchase lines name search, 3 letters", [&] {
                 lines.rb2->setChecked(true);
-                scan(lines.Edit1, [&](QChar& k) { lines.Edit1KeyPress(k); }, nameStart);
+                bench::scanInto(lines, nameStart);
             });
-            act("stock count lookup (exact code)", [&] { scan(count.Edit1, [&](QChar& k) { count.Edit1KeyPress(k); }, middle); });
+            act("stock count lookup (exact code)", [&] { bench::scanInto(count, middle); });
             act("product card search (exact code)", [&] {
                 card.Edit1->setText(middle);
                 card.Button2Click();
@@ -347,7 +340,7 @@ int Bench::run() {
         f.Label6->setCaption(no);
         f.Edit3->setText(firmaId);
         f.show();
-        auto lineScan = [&](const QString& text) { scan(f.Edit1, [&](QChar& k) { f.Edit1KeyPress(k); }, text); };
+        auto lineScan = [&](const QString& text) { bench::scanInto(f, text); };
         act("sales lines scan, full code (contains)", [&] {
             f.rb1->setChecked(true);
             lineScan(middle);

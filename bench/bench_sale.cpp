@@ -213,9 +213,7 @@ std::vector<Run> playSale(const Route& route, int lines) {
         TForm8& f = *form;
         for (int i = 0; i < lines; ++i) {
             step("scan", [&] {
-                f.Edit1->setText(barcodes[i % barcodes.size()]);
-                QChar enter(13);
-                f.Edit1KeyPress(enter);
+                bench::scanInto(f, barcodes[i % barcodes.size()]);
                 if (!f.ib1.active() || f.ib1.isEmpty())
                     throw std::runtime_error("scan found no product");
             });
@@ -297,9 +295,7 @@ Run playPurchase(const Route& route, int lines) {
     TForm7& f = *form;
     for (int i = 0; i < lines; ++i) {
         step("purchase: scan", [&] {
-            f.Edit1->setText(barcodes[i % barcodes.size()]);
-            QChar enter(13);
-            f.Edit1KeyPress(enter);
+            bench::scanInto(f, barcodes[i % barcodes.size()]);
             if (!f.ib1.active() || f.ib1.isEmpty())
                 throw std::runtime_error("scan found no product");
         });

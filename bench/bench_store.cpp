@@ -220,11 +220,7 @@ void TerminalDay::playSale(TForm6& list, int s) {
         for (int i = 0; i < lines; ++i) {
             const int product = pickProduct();
             pause();
-            act(QStringLiteral("scan"), [&] {
-                f.Edit1->setText(barcodeOf(product));
-                QChar enter(13);
-                f.Edit1KeyPress(enter);
-            });
+            act(QStringLiteral("scan"), [&] { bench::scanInto(f, barcodeOf(product)); });
             pause();
             // Quantities 1..30 name the line within its sale.
             const bool stored = act(QStringLiteral("+"), [&] {
@@ -268,11 +264,7 @@ void TerminalDay::playCount(app::Terminal& terminal) {
     for (int r = 0; r < 3; ++r) {
         const int product = pickProduct();
         pause();
-        act(QStringLiteral("count: scan"), [&] {
-            f.Edit1->setText(barcodeOf(product));
-            QChar enter(13);
-            f.Edit1KeyPress(enter);
-        });
+        act(QStringLiteral("count: scan"), [&] { bench::scanInto(f, barcodeOf(product)); });
         pause();
         const int qty = ++readings_;
         const bool stored = act(QStringLiteral("count: reading"), [&] {
@@ -285,11 +277,7 @@ void TerminalDay::playCount(app::Terminal& terminal) {
     {
         const int product = pickProduct();
         pause();
-        act(QStringLiteral("count: scan"), [&] {
-            f.Edit1->setText(barcodeOf(product));
-            QChar enter(13);
-            f.Edit1KeyPress(enter);
-        });
+        act(QStringLiteral("count: scan"), [&] { bench::scanInto(f, barcodeOf(product)); });
         const QString uid = f.Edit5->text();
         const double price = terminalPrice(k_, priceChanges_++);
         pause();
@@ -319,11 +307,7 @@ void TerminalDay::playPurchase(app::Terminal& terminal) {
     for (int i = 0; i < lines; ++i) {
         const int product = pickProduct();
         pause();
-        act(QStringLiteral("purchase: scan"), [&] {
-            f.Edit1->setText(barcodeOf(product));
-            QChar enter(13);
-            f.Edit1KeyPress(enter);
-        });
+        act(QStringLiteral("purchase: scan"), [&] { bench::scanInto(f, barcodeOf(product)); });
         pause();
         const int qty = ++delivered_;  // names the line within the invoice
         const bool stored = act(QStringLiteral("purchase: +"), [&] {
