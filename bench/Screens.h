@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <stdexcept>
 
 #include "toolkit/Regional.h"
 
@@ -25,6 +26,18 @@ void scanInto(Form& form, const QString& code) {
     form.Edit1->setText(code);
     QChar enter(13);
     form.Edit1KeyPress(enter);
+}
+
+// The sales list showing its open sales, on the one numbered `fatNo`; fails
+// when that sale is not among them.
+template <class SalesList>
+void goToOpenSale(SalesList& list, const QString& fatNo) {
+    list.rb1->setChecked(true);
+    list.Button1Click();
+    for (list.ib1.first(); !list.ib1.eof(); list.ib1.next())
+        if (list.ib1.fieldByName(QStringLiteral("satfatno")).asString() == fatNo)
+            return;
+    throw std::runtime_error("sale " + fatNo.toStdString() + " is not listed");
 }
 
 } // namespace bench

@@ -376,12 +376,8 @@ int Bench::run() {
         // fetched within the action.
         bool listed = false;
         act("sales list, open sales, scrolled to the new one", [&] {
-            list->rb1->setChecked(true);
-            list->Button1Click();
-            for (list->ib1.first(); !list->ib1.eof(); list->ib1.next())
-                if (list->ib1.fieldByName(QStringLiteral("satfatno")).asString() == fatNo)
-                    break;
-            listed = !list->ib1.eof();
+            bench::goToOpenSale(*list, fatNo);
+            listed = true;
         });
         if (!listed)
             throw std::runtime_error("the new sale is not listed");

@@ -234,13 +234,7 @@ std::vector<Run> playSale(const Route& route, int lines) {
     for (int s = 0; s < sales; ++s) {
         const QString fatNo = QString::number(100 + s);
         step.steps.clear();
-        list.rb1->setChecked(true);
-        list.Button1Click();
-        for (list.ib1.first(); !list.ib1.eof(); list.ib1.next())
-            if (list.ib1.fieldByName(QStringLiteral("satfatno")).asString() == fatNo)
-                break;
-        if (list.ib1.eof() || list.ib1.fieldByName(QStringLiteral("satfatno")).asString() != fatNo)
-            throw std::runtime_error("the sale to play is not listed");
+        bench::goToOpenSale(list, fatNo);
         list.Button3Click();
         if (!answers.errors.isEmpty())
             throw std::runtime_error(answers.errors.join(QStringLiteral(" / ")).toStdString());

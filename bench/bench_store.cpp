@@ -237,13 +237,7 @@ void TerminalDay::playSale(TForm6& list, int s) {
     };
 
     act(QStringLiteral("open sale"), [&] {
-        list.rb1->setChecked(true);
-        list.Button1Click();
-        for (list.ib1.first(); !list.ib1.eof(); list.ib1.next())
-            if (list.ib1.fieldByName(QStringLiteral("satfatno")).asString() == fatNo)
-                break;
-        if (list.ib1.eof() || list.ib1.fieldByName(QStringLiteral("satfatno")).asString() != fatNo)
-            throw std::runtime_error("sale " + fatNo.toStdString() + " is not listed");
+        bench::goToOpenSale(list, fatNo);
         list.Button3Click();
     }, false);
     if (closed)
