@@ -8,7 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "toolkit/Regional.h"
+#include "base/Regional.h"
 
 namespace bench {
 

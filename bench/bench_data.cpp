@@ -31,7 +31,7 @@
 #include "LinkProxy.h"
 #include "data/Database.h"
 #include "support/TestDb.h"
-#include "toolkit/Regional.h"
+#include "base/Regional.h"
 
 using testsupport::TestDb;
 

@@ -41,7 +41,7 @@
 #include "Screens.h"
 #include "accounts/AccountsForm.h"
 #include "app/LoginForm.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "purchase/PurchaseLinesForm.h"
 #include "sales/PreviousSalesForm.h"
 #include "sales/SalesLinesForm.h"
@@ -52,7 +52,7 @@
 #include "stock/StockCountForm.h"
 #include "support/TestDb.h"
 #include "toolkit/Dialogs.h"
-#include "toolkit/Regional.h"
+#include "base/Regional.h"
 
 using testsupport::TestDb;
 
@@ -116,7 +116,7 @@ private:
     Answers answers_;
     data::Connection helper_;   // sample values and the sales to close
     data::Connection monitor_;  // the terminal's record statistics
-    app::Terminal terminal_;
+    core::Terminal terminal_;
     std::vector<Action> actions_;
     std::vector<data::StatementTrace> traces_;
 };
@@ -213,13 +213,13 @@ void Bench::writeSettings() {
             throw std::runtime_error(std::string("cannot write ") + name);
         f.write(text.toUtf8());
     }
-    app::setSettingsDir(settings_.path());
+    core::setSettingsDir(settings_.path());
 }
 
 // The benchmark's own attachments go where the terminal's login will.
 void Bench::readSettings(const QString& dir) {
-    app::setSettingsDir(dir);
-    const QStringList lines = app::ConnectionFile::load(QStringLiteral("server.txt"));
+    core::setSettingsDir(dir);
+    const QStringList lines = core::ConnectionFile::load(QStringLiteral("server.txt"));
     server_ = lines.value(0).trimmed();
     path_ = lines.value(3).trimmed();
 }

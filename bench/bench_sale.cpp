@@ -37,7 +37,7 @@
 
 #include "LinkProxy.h"
 #include "Screens.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "app/LoginForm.h"
 #include "purchase/PurchaseLinesForm.h"
 #include "sales/SalesLinesOpener.h"
@@ -45,7 +45,7 @@
 #include "sales/SalesLinesForm.h"
 #include "support/TestDb.h"
 #include "toolkit/Dialogs.h"
-#include "toolkit/Regional.h"
+#include "base/Regional.h"
 
 using testsupport::TestDb;
 
@@ -166,7 +166,7 @@ std::vector<Run> playSale(const Route& route, int lines) {
         throw std::runtime_error("no temporary folder");
     TestDb db(TestDb::Content::Demo);
     const QString slipPath = QDir(settings.path()).filePath(QStringLiteral("slip.prn"));
-    app::setSettingsDir(settings.path());
+    core::setSettingsDir(settings.path());
     writeFile(QDir(settings.path()).filePath(QStringLiteral("server.txt")),
               QStringLiteral("\r\nADMIN\r\n1234\r\n%1\r\n%2\r\n").arg(db.path(), slipPath));
     writeFile(QDir(settings.path()).filePath(QStringLiteral("prntr.txt")), QString());
@@ -187,7 +187,7 @@ std::vector<Run> playSale(const Route& route, int lines) {
                 {100 + s, QString::number(100 + s)});
     const QStringList barcodes = productBarcodes(db);
 
-    app::Terminal terminal;
+    core::Terminal terminal;
     TForm1 login(terminal);
     configure(db, terminal.connection(), route);
     // What a login leaves behind.
@@ -265,14 +265,14 @@ Run playPurchase(const Route& route, int lines) {
     if (!settings.isValid())
         throw std::runtime_error("no temporary folder");
     TestDb db(TestDb::Content::Demo);
-    app::setSettingsDir(settings.path());
+    core::setSettingsDir(settings.path());
     writeFile(QDir(settings.path()).filePath(QStringLiteral("server.txt")),
               QStringLiteral("\r\nADMIN\r\n1234\r\n%1\r\n\r\n").arg(db.path()));
     db.exec(QStringLiteral("insert into alfatbaslik (alid, alfatno, alfatfirmaid, alfatfirmaadi, alfatak, alfatkul) "
                            "values (100, '100', '6', 'DOĞAN İÇECEK DAĞITIM', 'A', 'ADMIN')"));
     const QStringList barcodes = productBarcodes(db);
 
-    app::Terminal terminal;
+    core::Terminal terminal;
     TForm1 login(terminal);
     configure(db, terminal.connection(), route);
 

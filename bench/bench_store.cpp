@@ -56,7 +56,7 @@
 #include "LinkProxy.h"
 #include "Screens.h"
 #include "app/LoginForm.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "purchase/PurchaseLinesForm.h"
 #include "sales/SalesLinesForm.h"
 #include "sales/SalesLinesOpener.h"
@@ -64,7 +64,7 @@
 #include "stock/StockCountForm.h"
 #include "support/TestDb.h"
 #include "toolkit/Dialogs.h"
-#include "toolkit/Regional.h"
+#include "base/Regional.h"
 
 using testsupport::TestDb;
 
@@ -191,8 +191,8 @@ private:
     static bool expectedMessage(const QString& text) { return text.startsWith(QStringLiteral("Satış Yazdırıldı")); }
 
     void playSale(TForm6& list, int s);
-    void playCount(app::Terminal& terminal);
-    void playPurchase(app::Terminal& terminal);
+    void playCount(core::Terminal& terminal);
+    void playPurchase(core::Terminal& terminal);
 
     int k_;
     std::mt19937 rng_;
@@ -245,7 +245,7 @@ void TerminalDay::playSale(TForm6& list, int s) {
 }
 
 // Readings of a count and a price change on products the sales sell too.
-void TerminalDay::playCount(app::Terminal& terminal) {
+void TerminalDay::playCount(core::Terminal& terminal) {
     std::unique_ptr<TForm2> form;
     act(QStringLiteral("count: open"), [&] {
         form = std::make_unique<TForm2>(terminal, nullptr);
@@ -286,7 +286,7 @@ void TerminalDay::playCount(app::Terminal& terminal) {
 }
 
 // A delivery booked line by line on this terminal's own purchase invoice.
-void TerminalDay::playPurchase(app::Terminal& terminal) {
+void TerminalDay::playPurchase(core::Terminal& terminal) {
     std::unique_ptr<TForm7> form;
     act(QStringLiteral("purchase: open"), [&] {
         form = std::make_unique<TForm7>(terminal, nullptr);
@@ -319,7 +319,7 @@ void TerminalDay::run(const QString& dbPath, const QString& host, const QString&
     tk::setDialogSeam(&answers_);
     QDir().mkpath(work);
     const QString slipPath = QDir(work).filePath(QStringLiteral("slip.prn"));
-    app::setSettingsDir(work);
+    core::setSettingsDir(work);
     // What a login leaves: the connection file with the slip path; an empty
     // printer file, so the slip goes to that path, a file.
     const QByteArray server =
@@ -332,7 +332,7 @@ void TerminalDay::run(const QString& dbPath, const QString& host, const QString&
             throw std::runtime_error(std::string("cannot write ") + name);
         f.write(text);
     }
-    app::Terminal terminal;
+    core::Terminal terminal;
     TForm1 login(terminal);
     data::Connection& conn = terminal.connection();
     conn.setHostName(host);

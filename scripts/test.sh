@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite, from a fresh machine to a verdict:
-#   1. install what the build and the tests need (Debian packages);
+#   1. install what the build and the tests need (Debian packages), and check
+#      that every include of src/ points down the layer order;
 #   2. start a private Firebird server on 127.0.0.1 for the tests that go
 #      over the network client (stopped again on exit);
 #   3. build in build/ (RelWithDebInfo) and run every test;
@@ -28,6 +29,9 @@ port=${TERMINAL_TEST_PORT:-30550}
 export TERMINAL_TEST_PORT=$port
 
 bash scripts/install-deps.sh
+
+# The folders of src/ include only downwards, in the order docs/layers.txt gives.
+bash scripts/check-layers.sh
 
 server_dir=$(mktemp -d "${TMPDIR:-/tmp}/terminal-test-server.XXXXXX")
 cleanup() {
@@ -71,7 +75,7 @@ screens_on_x() {
   ' screens "$dir" "$screen_labels"
 }
 # The test programs whose tests drive screens and controls.
-screen_labels='^(toolkit|app|stock|purchase|sales|accounts)$'
+screen_labels='^(toolkit|datacontrols|app|stock|invoice|purchase|sales|accounts)$'
 
 suite "${TERMINAL_BUILD_DIR:-build}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 screens_on_x "${TERMINAL_BUILD_DIR:-build}"

@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "accounts/AccountsForm.h"
 #include "app/LoginForm.h"
 #include "purchase/PurchaseLinesForm.h"
@@ -28,7 +28,7 @@
 #include "stock/StockCountForm.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/HandheldLook.h"
-#include "toolkit/Regional.h"
+#include "base/Regional.h"
 
 // No one is there to press OK: boxes are printed and questions answered No.
 class PrintedDialogs : public tk::DialogSeam {
@@ -72,10 +72,10 @@ int main(int argc, char** argv) {
     tk::setRegional(tk::RegionalSettings::turkish());
     PrintedDialogs dialogs;
     tk::setDialogSeam(&dialogs);
-    app::setSettingsDir(args[1]);
+    core::setSettingsDir(args[1]);
     QDir().mkpath(args[2]);
 
-    app::Terminal terminal;
+    core::Terminal terminal;
     TForm1 form(terminal);
     form.show();
     QTest::qWait(50);

@@ -3,12 +3,12 @@
 #include <QDate>
 #include <QTime>
 
-#include "app/FormRegistry.h"
+#include "core/FormRegistry.h"
 #include "data/LikePattern.h"
 #include "data/QueryTools.h"
 #include "toolkit/Dialogs.h"
-#include "toolkit/Errors.h"
-#include "toolkit/Regional.h"
+#include "base/Errors.h"
+#include "base/Regional.h"
 
 namespace {
 
@@ -68,10 +68,10 @@ QString dateMask() {
     return QStringLiteral("99") + separator + QStringLiteral("99") + separator + QStringLiteral("9999;_");
 }
 
-[[maybe_unused]] const bool registered = app::registerForm<TForm9>();
+[[maybe_unused]] const bool registered = core::registerForm<TForm9>();
 } // namespace
 
-TForm9::TForm9(app::Terminal& terminal, QWidget* owner)
+TForm9::TForm9(core::Terminal& terminal, QWidget* owner)
     : tk::Form(owner),
       terminal(terminal),
       ib1(terminal.connection(), QStringLiteral("ib1")),

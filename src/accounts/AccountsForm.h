@@ -6,24 +6,23 @@
 // name, edit its details in place or add a new firm, show its account
 // movements with the paid, bought and balance totals, and record a payment.
 //
-// The menu opens it empty. An opener that wants one firm shown at once (the
-// sales lines, for the sale's customer) creates the form, closes `ib1`, sets
-// its SQL to the firm's row of `cari` with the id as a bound value, opens it
-// and only then shows the form: the first page then shows that firm.
+// The menu opens it empty. Another screen that wants one firm shown at once
+// (the sales lines, for the sale's customer) opens it through
+// accounts/StatementOpener.h: the first page then shows that firm.
 
-#include "app/Terminal.h"
+#include "core/Terminal.h"
 #include "data/Database.h"
-#include "toolkit/DataControls.h"
+#include "datacontrols/DataControls.h"
 #include "toolkit/Widgets.h"
 
 class TForm9 : public tk::Form {
     Q_OBJECT
 public:
-    TForm9(app::Terminal& terminal, QWidget* owner);
+    TForm9(core::Terminal& terminal, QWidget* owner);
     ~TForm9() override;
 
     // The terminal this screen works for: its connection, transaction and user.
-    app::Terminal& terminal;
+    core::Terminal& terminal;
 
     // Firms; the current firm's movements; one balance sum at a time.
     data::Query ib1;

@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "data/Database.h"
 
 namespace app {
@@ -52,8 +52,8 @@ void createDatabase(const QString& file, const QString& scriptsDir) {
 }
 
 void writeIfMissing(const QString& bareName, const QStringList& lines) {
-    if (!QFileInfo::exists(settingsPath(bareName)))
-        writeSettingsLines(bareName, lines);
+    if (!QFileInfo::exists(core::settingsPath(bareName)))
+        core::writeSettingsLines(bareName, lines);
 }
 
 } // namespace
@@ -83,25 +83,25 @@ QString prepareDemoStore(const QString& dir, const QString& scriptsDir) {
     if (!QFileInfo::exists(database))
         createDatabase(database, scriptsDir);
 
-    const QString previous = settingsDir();
-    setSettingsDir(settings);
+    const QString previous = core::settingsDir();
+    core::setSettingsDir(settings);
     try {
         // Host empty: the embedded engine opens the file itself.
         const QStringList connection = {QString(), QStringLiteral("ADMIN"), QStringLiteral("1234"), database,
                                         root.absoluteFilePath(QStringLiteral("slip.txt"))};
         for (const QString& name : {QStringLiteral("server.txt"), QStringLiteral("uzak.txt")})
-            if (!QFileInfo::exists(settingsPath(name)))
-                ConnectionFile::save(name, connection);
+            if (!QFileInfo::exists(core::settingsPath(name)))
+                core::ConnectionFile::save(name, connection);
         // Empty printer settings: the slip is written to the slip output path.
         writeIfMissing(QStringLiteral("prntr.txt"), {});
         writeIfMissing(QStringLiteral("firma.txt"), {QStringLiteral("DEMO MARKET"),
                                                      QStringLiteral("Çarşı Cad. No:1 Merkez"),
                                                      QStringLiteral("Tel: 0212 000 00 00")});
     } catch (...) {
-        setSettingsDir(previous);
+        core::setSettingsDir(previous);
         throw;
     }
-    setSettingsDir(previous);
+    core::setSettingsDir(previous);
     return settings;
 }
 

@@ -2,9 +2,9 @@
 
 #include <QPixmap>
 
-#include "app/FormRegistry.h"
+#include "core/FormRegistry.h"
 #include "app/Screens.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "toolkit/Application.h"
 #include "toolkit/Dialogs.h"
 
@@ -20,17 +20,17 @@ const QString RemoteFile = QStringLiteral("uzak.txt");
 constexpr int ActiveCaptionColor = 0x6A240A;
 constexpr int White = 16777215;
 
-[[maybe_unused]] const bool registered = app::registerForm<TForm1>();
+[[maybe_unused]] const bool registered = core::registerForm<TForm1>();
 } // namespace
 
-TForm1::TForm1(app::Terminal& terminal, QWidget* owner)
+TForm1::TForm1(core::Terminal& terminal, QWidget* owner)
     : tk::Form(owner),
       terminal(terminal),
       ibc1(terminal.connection()),
       ibt1(terminal.transaction()),
       ib1(ibc1, QStringLiteral("ib1")) {
     QString accountProblem;
-    const app::DatabaseAccount account = app::DatabaseAccount::load(&accountProblem);
+    const core::DatabaseAccount account = core::DatabaseAccount::load(&accountProblem);
     ibc1.setUserName(account.user);
     ibc1.setPassword(account.password);
     ibc1.afterConnect = [this] { ibc1AfterConnect(); };
@@ -129,20 +129,20 @@ void TForm1::createControls() {
 
 void TForm1::loadSettings(const QString& bareName) {
     QString problem;
-    const QStringList lines = app::ConnectionFile::load(bareName, &problem);
+    const QStringList lines = core::ConnectionFile::load(bareName, &problem);
     ListBox1->setItems(lines);
     tk::Edit* const boxes[] = {Edit5, Edit1, Edit4, Edit3, Edit2};
-    for (int i = 0; i < lines.size() && i < app::ConnectionFile::LineCount; ++i)
+    for (int i = 0; i < lines.size() && i < core::ConnectionFile::LineCount; ++i)
         boxes[i]->setText(lines[i]);
-    if (lines.size() < app::ConnectionFile::LineCount)
-        throw tk::FileError(app::ConnectionFile::shortText(bareName, static_cast<int>(lines.size())));
+    if (lines.size() < core::ConnectionFile::LineCount)
+        throw tk::FileError(core::ConnectionFile::shortText(bareName, static_cast<int>(lines.size())));
     if (!problem.isEmpty())
         throw tk::FileError(problem);
 }
 
 void TForm1::FormCreate() {
     // Read before the connection settings, which stop here when missing.
-    tk::setFailedScanBell(app::failedScanBellWanted());
+    tk::setFailedScanBell(core::failedScanBellWanted());
     ibc1.disconnect();
     ib1.close();
     loadSettings(LocalFile);
@@ -159,7 +159,7 @@ void TForm1::Button6Click() {
     } else {
         ibc1.setDatabaseName(Edit3->text());
         if (ListBox1->count() == 0)
-            throw tk::FileError(app::ConnectionFile::unusableText(LocalFile));
+            throw tk::FileError(core::ConnectionFile::unusableText(LocalFile));
         ibc1.setHostName(ListBox1->items().value(0));
     }
     try {
@@ -208,7 +208,7 @@ void TForm1::checkUser() {
 
         ListBox1->clear();
         ListBox1->setItems({Edit5->text(), Edit1->text(), Edit4->text(), Edit3->text(), Edit2->text()});
-        app::ConnectionFile::save(cb1->text() == Local ? LocalFile : RemoteFile, ListBox1->items());
+        core::ConnectionFile::save(cb1->text() == Local ? LocalFile : RemoteFile, ListBox1->items());
         terminal.setUserName(Edit1->text());
         terminal.setSlipPath(Edit2->text());
         showMenu();

@@ -7,17 +7,17 @@
 
 #include <memory>
 
-#include "app/Terminal.h"
+#include "core/Terminal.h"
 #include "data/Database.h"
 #include "toolkit/Widgets.h"
 
 class TForm1 : public tk::Form {
     Q_OBJECT
 public:
-    explicit TForm1(app::Terminal& terminal, QWidget* owner = nullptr);
+    explicit TForm1(core::Terminal& terminal, QWidget* owner = nullptr);
     ~TForm1() override;
 
-    app::Terminal& terminal;
+    core::Terminal& terminal;
     // The terminal's connection and its one transaction, under the names the
     // login works with.
     data::Connection& ibc1;

@@ -12,7 +12,7 @@
 
 namespace app {
 
-void openScreen(Screen screen, Terminal& terminal, QWidget* owner) {
+void openScreen(Screen screen, core::Terminal& terminal, QWidget* owner) {
     switch (screen) {
     case Screen::CurrentAccounts:
         tk::showModalForm(std::make_unique<TForm9>(terminal, owner));

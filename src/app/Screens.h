@@ -6,12 +6,14 @@
 
 class QWidget;
 
-namespace app {
-
+namespace core {
 class Terminal;
+}
+
+namespace app {
 
 enum class Screen { CurrentAccounts, ProductCard, ProductQuery, StockCount, Purchases, Sales };
 
-void openScreen(Screen screen, Terminal& terminal, QWidget* owner);
+void openScreen(Screen screen, core::Terminal& terminal, QWidget* owner);
 
 } // namespace app

@@ -5,12 +5,12 @@
 #include <QApplication>
 
 #include "app/DemoStore.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "app/LoginForm.h"
 #include "toolkit/Application.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/HandheldLook.h"
-#include "toolkit/Regional.h"
+#include "base/Regional.h"
 
 namespace {
 // --regional=tr (or TERMINAL_REGIONAL=tr) runs with the Turkish formats
@@ -37,17 +37,17 @@ int main(int argc, char** argv) {
     const QString demoDir = app::demoDirFromArguments(application.arguments());
     tk::setRegional(chooseRegional(application.arguments(), !demoDir.isEmpty()));
     if (demoDir.isEmpty()) {
-        app::setSettingsDir(app::settingsDirFromArguments(application.arguments()));
+        core::setSettingsDir(core::settingsDirFromArguments(application.arguments()));
     } else {
         try {
-            app::setSettingsDir(app::prepareDemoStore(demoDir));
+            core::setSettingsDir(app::prepareDemoStore(demoDir));
         } catch (const tk::AppError& e) {
             tk::showError(QStringLiteral("Demo mağaza hazırlanamadı:\n\r%1").arg(e.message()));
             return 1;
         }
     }
 
-    app::Terminal terminal;
+    core::Terminal terminal;
     TForm1 form(terminal);
     form.show();
     return application.exec();

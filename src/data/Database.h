@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "toolkit/Errors.h"
+#include "base/Errors.h"
 
 namespace data {
 

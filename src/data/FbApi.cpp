@@ -9,8 +9,8 @@
 #include <cstring>
 #include <limits>
 
-#include "toolkit/Errors.h"
-#include "toolkit/Regional.h"
+#include "base/Errors.h"
+#include "base/Regional.h"
 
 using namespace Firebird;
 

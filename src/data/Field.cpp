@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "data/DatabaseImpl.h"
-#include "toolkit/Errors.h"
-#include "toolkit/Regional.h"
+#include "base/Errors.h"
+#include "base/Regional.h"
 
 namespace data {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "data/Database.h"
-#include "toolkit/Regional.h"
+#include "base/Regional.h"
 
 namespace data {
 

@@ -1,14 +1,12 @@
 #include "purchase/PurchaseLinesForm.h"
 
-#include <QScopedValueRollback>
-
-#include "app/FormRegistry.h"
+#include "core/FormRegistry.h"
 #include "data/QueryTools.h"
 #include "stock/ProductCardOpener.h"
 #include "stock/ProductLookup.h"
 #include "toolkit/Application.h"
 #include "toolkit/Dialogs.h"
-#include "toolkit/Regional.h"
+#include "base/Regional.h"
 
 namespace {
 
@@ -45,20 +43,30 @@ const QString LineUpdate = QStringLiteral(
     "ALFATUID = :ALFATUID where ALFID = :OLD_ALFID");
 const QString LineDelete = QStringLiteral("delete from alfatdetay where ALFID = :OLD_ALFID");
 
+invoice::LinesTable purchaseLines() {
+    return {.select = LinesSelect,
+            .headerParam = QStringLiteral("ALFBASID"),
+            .insert = LineInsert,
+            .update = LineUpdate,
+            .remove = LineDelete,
+            .idColumn = QStringLiteral("ALFID"),
+            .table = QStringLiteral("alfatdetay")};
+}
+
 const QString UnknownProduct = QStringLiteral("Bu Barkodda Ürün Yok\n\rYeni ürün eklemek istiyormusunuz?");
 const QString ChangeSalePrice = QStringLiteral("Satış Fiyatı Değişsin mi?");
-const QString DeleteLine = QStringLiteral("Seçili Ürün Silinsinmi");
 
 QString countText(int lines) { return QStringLiteral("Ür.Say:") + QString::number(lines); }
 
-[[maybe_unused]] const bool registered = app::registerForm<TForm7>();
+[[maybe_unused]] const bool registered = core::registerForm<TForm7>();
 } // namespace
 
-TForm7::TForm7(app::Terminal& terminal, QWidget* owner)
+TForm7::TForm7(core::Terminal& terminal, QWidget* owner)
     : tk::Form(owner),
       terminal(terminal),
       ib1(terminal.connection(), QStringLiteral("ib1")),
-      ib2(terminal.connection(), QStringLiteral("ib2")) {
+      ib2(terminal.connection(), QStringLiteral("ib2")),
+      lines(terminal, ib2, purchaseLines()) {
     setUpQueries();
     createControls();
     tk::runGuarded([this] { FormCreate(); });
@@ -76,11 +84,6 @@ void TForm7::setUpQueries() {
     ib1.keyField = QStringLiteral("UID");
     ib1.afterOpen = [this] { ib1AfterOpen(); };
 
-    ib2.packetSize = 100;
-    ib2.insertSql = LineInsert;
-    ib2.updateSql = LineUpdate;
-    ib2.deleteSql = LineDelete;
-    ib2.keyField = QStringLiteral("ALFID");
     ib2.afterOpen = [this] { ib2AfterOpen(); };
     ib2.afterClose = [this] { ib2AfterClose(); };
     ib2.afterPost = [this] { ib2AfterPost(); };
@@ -196,10 +199,7 @@ void TForm7::FormCreate() {
 }
 
 void TForm7::FormShow() {
-    ib2.close();
-    ib2.setSql(LinesSelect);
-    ib2.paramByName(QStringLiteral("ALFBASID")).setAsString(Label6->caption());
-    ib2.open();
+    lines.show(Label6->caption());
     // The first thing the screen waits for is a scan.
     Edit1->setFocus();
 }
@@ -327,18 +327,17 @@ void TForm7::ib2AfterOpen() {
     Label4->setCaption(countText(ib2.recordCount()));
     showInvoiceTotal();
     ib2.last();
-    lineBeingRemoved_ = 0;
+    lines.forgetLineInHand();
 }
 
 void TForm7::ib2AfterClose() { terminal.connection().disconnect(); }
 
 void TForm7::ib2AfterPost() {
-    ib2.applyUpdates();
     // "+" commits the new line and reads the lines again itself.
-    if (addingLine_)
-        return;
-    ib2.refresh();
-    terminal.transaction().commitRetaining();
+    if (lines.adding())
+        ib2.applyUpdates();
+    else
+        lines.storeEdit();
 }
 
 void TForm7::Button1Click() {
@@ -351,60 +350,53 @@ void TForm7::Button1Click() {
     if (!ib1.active() || ib1.recordCount() < 1 || Label6->caption().isEmpty())
         return;
 
-    ib2.insert();
-    try {
-        auto product = [this](const char* column) -> data::Field& {
-            return ib1.fieldByName(QString::fromLatin1(column));
-        };
-        auto line = [this](const char* column) -> data::Field& {
-            return ib2.fieldByName(QString::fromLatin1(column));
-        };
-        line("alfbasid").setAsString(Label6->caption());
-        line("alfurunkod").setValue(product("ukod").value());
-        line("alfurunbarkod").setValue(product("ubarkod").value());
-        line("alfurunad").setValue(product("uad").value());
-        line("alfbirim").setValue(product("ubirim").value());
-        line("alfkdv").setValue(product("ukdvmatrah").value());
-        line("alfotv").setValue(product("uotv").value());
-        line("alfmiktar").setAsString(Edit2->text());
-        line("alftutar").setAsString(Edit4->text());
-        line("alfatak").setValue(product("uakpas").value());
-        line("alfatuid").setAsString(product("uid").asString());
-        // Quantity times the price as the line holds it.
-        line("alftoplam").setAsFloat(tk::lineTotal(line("alfmiktar").asInteger(), line("alftutar").asFloat()));
+    lines.add([this] { fillNewLine(); }, [this] { readyForNextScan(); });
+}
 
-        if (Edit5->text() != product("usonsatfiy").asString() && tk::askYesNo(QStringLiteral("Onay"), ChangeSalePrice)) {
+void TForm7::fillNewLine() {
+    auto product = [this](const char* column) -> data::Field& { return ib1.fieldByName(QString::fromLatin1(column)); };
+    auto line = [this](const char* column) -> data::Field& { return ib2.fieldByName(QString::fromLatin1(column)); };
+    line("alfbasid").setAsString(Label6->caption());
+    line("alfurunkod").setValue(product("ukod").value());
+    line("alfurunbarkod").setValue(product("ubarkod").value());
+    line("alfurunad").setValue(product("uad").value());
+    line("alfbirim").setValue(product("ubirim").value());
+    line("alfkdv").setValue(product("ukdvmatrah").value());
+    line("alfotv").setValue(product("uotv").value());
+    line("alfmiktar").setAsString(Edit2->text());
+    line("alftutar").setAsString(Edit4->text());
+    line("alfatak").setValue(product("uakpas").value());
+    line("alfatuid").setAsString(product("uid").asString());
+    // Quantity times the price as the line holds it.
+    line("alftoplam").setAsFloat(tk::lineTotal(line("alfmiktar").asInteger(), line("alftutar").asFloat()));
+
+    if (Edit5->text() != product("usonsatfiy").asString() && tk::askYesNo(QStringLiteral("Onay"), ChangeSalePrice)) {
+        try {
             ib1.edit();
             product("usonsatfiy").setAsString(Edit5->text());
             ib1.post();
             ib1.applyUpdates();
+        } catch (...) {
+            // A price that does not convert leaves no product edit behind
+            // for the next "+" to store.
+            if (ib1.state() == data::QueryState::Edit)
+                ib1.cancel();
+            throw;
         }
-    } catch (...) {
-        // A quantity or price that does not convert leaves no half-filled
-        // line (or product edit) behind for the next "+" to store.
-        if (ib1.state() == data::QueryState::Edit)
-            ib1.cancel();
-        ib2.cancel();
-        throw;
     }
     // A changed sale price is kept on its own, whatever becomes of the line.
     if (terminal.transaction().workPending())
         terminal.transaction().commitRetaining();
+}
 
-    const QScopedValueRollback busy(addingLine_, true);
-    ib2.post();
-    ib2.applyUpdates();
-
-    // The lines are let go and read again, once: every query of the
-    // connection closes as at a disconnect (the product query among them),
-    // the new line is committed, and opening the lines counts them anew.
-    terminal.connection().reconnect();
-    ib2.open();
-    ib2.last();
-
+void TForm7::readyForNextScan() {
     Edit2->setText(QStringLiteral("0"));
     Edit4->setText(QStringLiteral("0"));
     Edit5->setText(QStringLiteral("0"));
+    // Let go, so that "+" again adds nothing: a line whose commit went
+    // unanswered may be stored already.
+    if (ib1.active())
+        ib1.close();
     setPosition(FormLeft, FormTop);
     Edit1->setFocus();
 }
@@ -412,25 +404,17 @@ void TForm7::Button1Click() {
 bool TForm7::showLinesAgain() {
     if (ib2.active())
         return true;
-    const qint64 chosen = lineBeingRemoved_;
+    const qint64 chosen = lines.lineInHand();
     ib2.open();
     return chosen != 0 && data::locate(ib2, QStringLiteral("ALFID"), chosen);
 }
 
 void TForm7::Button2Click() {
-    if (!showLinesAgain() || ib2.isEmpty())
+    if (!showLinesAgain())
         return;
-    const bool confirmed = tk::askYesNo(DeleteLine);
     // Whatever the answer, the next thing the screen waits for is a scan.
-    Edit1->setFocus();
-    if (!confirmed)
+    if (!lines.removeCurrent([this] { Edit1->setFocus(); }))
         return;
-    lineBeingRemoved_ = ib2.fieldByName(QStringLiteral("ALFID")).asInteger();
-    ib2.deleteRow();
-    ib2.applyUpdates();
-    ib2.refresh();
-    terminal.transaction().commitRetaining();
-    lineBeingRemoved_ = 0;
     Label4->setCaption(countText(ib2.recordCount()));
     showInvoiceTotal();
 }

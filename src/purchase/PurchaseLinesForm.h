@@ -8,23 +8,26 @@
 // on the header id in its hidden Label6 alone and never touches the header
 // row itself.
 
-#include "app/Terminal.h"
+#include "core/Terminal.h"
 #include "data/Database.h"
-#include "toolkit/DataControls.h"
+#include "datacontrols/DataControls.h"
+#include "invoice/InvoiceLines.h"
 #include "toolkit/Widgets.h"
 
 class TForm7 : public tk::Form {
     Q_OBJECT
 public:
-    TForm7(app::Terminal& terminal, QWidget* owner);
+    TForm7(core::Terminal& terminal, QWidget* owner);
     ~TForm7() override;
 
     // The terminal this screen works for: its connection, transaction and user.
-    app::Terminal& terminal;
+    core::Terminal& terminal;
 
     // Products found by the search; the lines of the invoice.
     data::Query ib1;
     data::Query ib2;
+    // The lines step shared with the sales lines, on ib2.
+    invoice::InvoiceLines lines;
     tk::DataSource* DataSource1;
     tk::DataSource* DataSource2;
 
@@ -82,10 +85,10 @@ private:
     // returns whether the clerk's line is current again.
     bool showLinesAgain();
 
-    // The line "-" is removing, until it is gone or the lines are read
-    // again.
-    qint64 lineBeingRemoved_ = 0;
-    // Set while "+" posts a new line: the line is committed and the lines
-    // read again by "+" itself, once.
-    bool addingLine_ = false;
+    // The new line of "+" from the product found and the boxes; asks
+    // whether the product's sale price changes to the one typed, and keeps
+    // that change on its own.
+    void fillNewLine();
+    // After a line is added: empty boxes, no product, the focus on the scan.
+    void readyForNextScan();
 };

@@ -8,12 +8,12 @@
 
 #include <QString>
 
-namespace app {
+namespace core {
 class Terminal;
 }
 
 namespace purchase {
 
-void openPurchaseLines(app::Terminal& terminal, const QString& headerId, const QString& firmaAdi);
+void openPurchaseLines(core::Terminal& terminal, const QString& headerId, const QString& firmaAdi);
 
 } // namespace purchase

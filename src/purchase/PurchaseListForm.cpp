@@ -1,11 +1,12 @@
 #include "purchase/PurchaseListForm.h"
 
-#include "app/FormRegistry.h"
-#include "app/InvoiceFirm.h"
+#include "core/FormRegistry.h"
+#include "invoice/InvoiceFirm.h"
+#include "invoice/StartInvoice.h"
 #include "data/QueryTools.h"
 #include "purchase/PurchaseLinesOpener.h"
 #include "toolkit/Dialogs.h"
-#include "toolkit/Regional.h"
+#include "base/Regional.h"
 
 namespace {
 
@@ -32,7 +33,13 @@ const QString HeaderUpdate = QStringLiteral(
     "ALFATKUL = :ALFATKUL, ALFATNO = :ALFATNO, ALID = :ALID where ALID = :OLD_ALID");
 const QString HeaderDelete = QStringLiteral("delete from alfatbaslik where ALID = :OLD_ALID");
 
-const QString ClosedCannotChange = QStringLiteral("Kapalı Faturayı Değiştiremezsiniz");
+const invoice::HeaderColumns PurchaseHeader{.id = QStringLiteral("ALID"),
+                                            .number = QStringLiteral("ALFATNO"),
+                                            .state = QStringLiteral("ALFATAK"),
+                                            .user = QStringLiteral("ALFATKUL"),
+                                            .firmId = QStringLiteral("ALFATFIRMAID"),
+                                            .firmName = QStringLiteral("ALFATFIRMAADI")};
+
 
 // A header's grand total as the list shows it; a null total, which every
 // header made on the terminal has, shows ".TL" alone.
@@ -42,10 +49,10 @@ QString totalText(const data::Field& amount) {
     return tk::floatToStr(amount.asFloat()) + QStringLiteral(".TL");
 }
 
-[[maybe_unused]] const bool registered = app::registerForm<TForm5>();
+[[maybe_unused]] const bool registered = core::registerForm<TForm5>();
 } // namespace
 
-TForm5::TForm5(app::Terminal& terminal, QWidget* owner)
+TForm5::TForm5(core::Terminal& terminal, QWidget* owner)
     : tk::Form(owner),
       terminal(terminal),
       ib1(terminal.connection(), QStringLiteral("ib1")),
@@ -195,54 +202,20 @@ void TForm5::ib1AfterClose() {
 }
 
 void TForm5::Button2Click() {
-    data::Connection& ibc1 = terminal.connection();
     {
         const data::SuspendedControls suspended{&ib1, &ibc};
 
         // The supplier first: nothing is stored for an invoice without one.
-        const std::optional<app::InvoiceFirm> supplier = app::pickedInvoiceFirm(ibc, ComboBox1->text());
+        const std::optional<invoice::InvoiceFirm> supplier = invoice::pickedInvoiceFirm(ibc, ComboBox1->text());
         if (!supplier)
             return;
 
-        ib1.close();
-        ib1.setSql(OpenHeaders);
-        ib1.open();
-
-        // A blank header; the database gives it its ALID.
-        ib1.insert();
-        ib1.post();
-        ib1.applyUpdates();
-        // Other terminals may start purchases at the same moment, so the new
-        // header is found again by this id and never as "the newest open one".
-        const qint64 newId = ib1.fieldByName(QStringLiteral("ALID")).asInteger();
-
-        ib1.edit();
-        ib1.fieldByName(QStringLiteral("ALFATNO")).setAsString(ib1.fieldByName(QStringLiteral("ALID")).asString());
-        ib1.fieldByName(QStringLiteral("ALFATAK")).setAsString(QStringLiteral("A"));
-        ib1.fieldByName(QStringLiteral("ALFATKUL")).setAsString(terminal.userName());
-        ib1.post();
-        ib1.applyUpdates();
-        ib1.refresh();
-
-        terminal.transaction().commit();
-        ibc1.disconnect();
-        ib1.open();
-        const bool found = data::locate(ib1, QStringLiteral("ALID"), newId);
-
-        if (!ib1.active() || !found || ib1.fieldByName(QStringLiteral("alfatak")).asString() != QStringLiteral("A")) {
-            tk::showMessage(ClosedCannotChange);
+        const std::optional<invoice::StartedInvoice> started =
+            invoice::startInvoice(terminal, ib1, OpenHeaders, PurchaseHeader, *supplier, {}, {});
+        if (!started)
             return;
-        }
+        const qint64 newId = started->id;
 
-        ib1.edit();
-        ib1.fieldByName(QStringLiteral("ALFATFIRMAID")).setAsString(supplier->id);
-        ib1.fieldByName(QStringLiteral("ALFATFIRMAADI")).setAsString(supplier->name);
-        ib1.post();
-        ib1.applyUpdates();
-        ib1.refresh();
-
-        terminal.transaction().commit();
-        ibc1.disconnect();
         ib1.close();
         ib1.setSql(NewHeader);
         ib1.paramByName(QStringLiteral("ALID")).setAsInteger(newId);

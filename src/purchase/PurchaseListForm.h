@@ -7,19 +7,19 @@
 // supplier, starts a new purchase invoice for a supplier and hands the
 // current header over to the purchase lines screen.
 
-#include "app/Terminal.h"
+#include "core/Terminal.h"
 #include "data/Database.h"
-#include "toolkit/DataControls.h"
+#include "datacontrols/DataControls.h"
 #include "toolkit/Widgets.h"
 
 class TForm5 : public tk::Form {
     Q_OBJECT
 public:
-    TForm5(app::Terminal& terminal, QWidget* owner);
+    TForm5(core::Terminal& terminal, QWidget* owner);
     ~TForm5() override;
 
     // The terminal this screen works for: its connection, transaction and user.
-    app::Terminal& terminal;
+    core::Terminal& terminal;
 
     // The header query shown by the grid, and the supplier query.
     data::Query ib1;

@@ -1,6 +1,6 @@
 #include "sales/PreviousSalesForm.h"
 
-#include "app/FormRegistry.h"
+#include "core/FormRegistry.h"
 #include "toolkit/Application.h"
 #include "toolkit/Dialogs.h"
 
@@ -22,10 +22,10 @@ const GridColumn LineColumns[] = {
     {QStringLiteral("sfattoplam"), QStringLiteral("Sat.Top."), 50},
 };
 
-[[maybe_unused]] const bool registered = app::registerForm<TForm10>();
+[[maybe_unused]] const bool registered = core::registerForm<TForm10>();
 } // namespace
 
-TForm10::TForm10(app::Terminal& terminal, QWidget* owner)
+TForm10::TForm10(core::Terminal& terminal, QWidget* owner)
     : tk::Form(owner), terminal(terminal), q1(terminal.connection(), QStringLiteral("q1")) {
     q1.afterOpen = [this] { q1AfterOpen(); };
     createControls();

@@ -8,19 +8,19 @@
 // product name and id into Label2, Label3, Label5 and Label6, places it at
 // left 3, top 20, and shows it; showing runs the query.
 
-#include "app/Terminal.h"
+#include "core/Terminal.h"
 #include "data/Database.h"
-#include "toolkit/DataControls.h"
+#include "datacontrols/DataControls.h"
 #include "toolkit/Widgets.h"
 
 class TForm10 : public tk::Form {
     Q_OBJECT
 public:
-    TForm10(app::Terminal& terminal, QWidget* owner);
+    TForm10(core::Terminal& terminal, QWidget* owner);
     ~TForm10() override;
 
     // The terminal this screen works for: its connection, transaction and user.
-    app::Terminal& terminal;
+    core::Terminal& terminal;
 
     // The lines found.
     data::Query q1;

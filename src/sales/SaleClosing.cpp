@@ -129,7 +129,7 @@ void setHeaderDiscount(data::Connection& connection, const QVariant& satId, cons
     requireOpen(block);
 }
 
-SaleClosing::SaleClosing(app::Terminal& terminal, data::Query& header)
+SaleClosing::SaleClosing(core::Terminal& terminal, data::Query& header)
     : terminal_(terminal), header_(header), totals_(terminal.connection(), QStringLiteral("ib3")) {}
 
 void SaleClosing::status(const QString& text) {

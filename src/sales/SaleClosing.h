@@ -18,9 +18,9 @@
 #include <QVariant>
 #include <functional>
 
-#include "app/Terminal.h"
+#include "core/Terminal.h"
 #include "data/Database.h"
-#include "toolkit/Errors.h"
+#include "base/Errors.h"
 
 namespace sales {
 
@@ -65,7 +65,7 @@ class SaleClosing {
 public:
     // `header` is the sale's header row (the sales list's ib1, narrowed to
     // the sale): the closing takes the header id from it.
-    SaleClosing(app::Terminal& terminal, data::Query& header);
+    SaleClosing(core::Terminal& terminal, data::Query& header);
 
     // Told what the closing is doing, for a screen to show between steps.
     std::function<void(const QString&)> onStatus;
@@ -90,7 +90,7 @@ private:
     void status(const QString& text);
     double writeTotals(const QString& fatNo, bool closing);
 
-    app::Terminal& terminal_;
+    core::Terminal& terminal_;
     data::Query& header_;
     // The one statement that writes the header totals, and with the closing
     // the stock and account movements.

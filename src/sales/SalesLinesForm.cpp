@@ -7,8 +7,8 @@
 #include <cmath>
 #include <memory>
 
-#include "accounts/AccountsForm.h"
-#include "app/FormRegistry.h"
+#include "accounts/StatementOpener.h"
+#include "core/FormRegistry.h"
 #include "data/LikePattern.h"
 #include "data/QueryTools.h"
 #include "sales/PreviousSalesForm.h"
@@ -16,7 +16,11 @@
 #include "sales/SalesListForm.h"
 #include "stock/ProductLookup.h"
 #include "toolkit/Dialogs.h"
-#include "toolkit/Regional.h"
+#include "base/Regional.h"
+
+// The button pictures are compiled into a static library, whose resource
+// initialiser the linker would otherwise leave out.
+static void initResources() { Q_INIT_RESOURCE(sales); }
 
 namespace {
 
@@ -62,23 +66,32 @@ const QString LineUpdate = QStringLiteral(
 
 const QString LineDelete = QStringLiteral("delete from sfatdetay where SFATID = :OLD_SFATID");
 
+invoice::LinesTable salesLines() {
+    return {.select = LinesSelect,
+            .headerParam = QStringLiteral("SFATBASID"),
+            .insert = LineInsert,
+            .update = LineUpdate,
+            .remove = LineDelete,
+            .idColumn = QStringLiteral("SFATID"),
+            .table = QStringLiteral("sfatdetay")};
+}
+
 const QString NoProduct = QStringLiteral("Bu Ad/Barkodda Ürün Yok?");
 const QString ProductsClosed = QStringLiteral("Ürünler Tablosu aktif değil..");
-const QString DeleteLine = QStringLiteral("Seçili Ürün Silinsinmi");
 const QString ConfirmClose = QStringLiteral(
     "Satışı Kapatmak istediğinizden Eminmisiniz?\n\rFaturayı El Terminalinden açamazsınız. PC den açmanız gerekir..");
 const QString ConfirmPrint = QStringLiteral("Yazıcı Onayı?\n\rSatış içeriği Yazdırılsınmı?");
 
 // The lines are always opened from a sales list that stays beneath them; made
 // on their own, they bring a list of their own, which goes with them.
-std::unique_ptr<tk::Form> createWithList(app::Terminal& terminal, QWidget* owner) {
+std::unique_ptr<tk::Form> createWithList(core::Terminal& terminal, QWidget* owner) {
     auto* list = new TForm6(terminal, owner);
     auto lines = std::make_unique<TForm8>(terminal, owner, *list);
     list->setParent(lines.get(), list->windowFlags());
     return lines;
 }
 
-[[maybe_unused]] const bool registered = app::registerForm<TForm8>(&createWithList);
+[[maybe_unused]] const bool registered = core::registerForm<TForm8>(&createWithList);
 } // namespace
 
 namespace sales {
@@ -93,12 +106,13 @@ void showSalesLines(TForm6& list, const QString& fatNo, const QString& firmaAdi,
 
 } // namespace sales
 
-TForm8::TForm8(app::Terminal& terminal, QWidget* owner, TForm6& list)
+TForm8::TForm8(core::Terminal& terminal, QWidget* owner, TForm6& list)
     : tk::Form(owner),
       terminal(terminal),
       ib1(terminal.connection(), QStringLiteral("ib1")),
       ib2(terminal.connection(), QStringLiteral("ib2")),
       ib3(terminal.connection(), QStringLiteral("ib3")),
+      lines(terminal, ib2, salesLines()),
       slip(terminal.connection()),
       ckhes(slip.balanceQuery()),
       ibp(slip.requestQuery()),
@@ -119,11 +133,6 @@ void TForm8::setUpQueries() {
     ib1.afterOpen = [this] { ib1AfterOpen(); };
     ib1.afterClose = [this] { ib1AfterClose(); };
 
-    ib2.packetSize = 100;
-    ib2.insertSql = LineInsert;
-    ib2.updateSql = LineUpdate;
-    ib2.deleteSql = LineDelete;
-    ib2.keyField = QStringLiteral("SFATID");
     ib2.afterOpen = [this] { ib2AfterOpen(); };
     ib2.afterPost = [this] { ib2AfterPost(); };
     ib2.afterClose = [this] { ib2AfterClose(); };
@@ -175,11 +184,12 @@ void TForm8::createControls() {
     Edit1->setUpperCase(true);
     Label7 = label(QStringLiteral("St:"), 168, 2, 14, 14, 11, true);
     Label9 = label(QStringLiteral("0"), 170, 14, 6, 14, 11, true);
+    initResources();
     BitBtn1 = new tk::BitButton(this, QString());   // prints the slip
-    BitBtn1->setIcon(QIcon(QStringLiteral(":/app/print.png")));
+    BitBtn1->setIcon(QIcon(QStringLiteral(":/sales/print.png")));
     tk::place(BitBtn1, 191, 0, 25, 23);
     BitBtn2 = new tk::BitButton(this, QString());   // earlier sales of the product
-    BitBtn2->setIcon(QIcon(QStringLiteral(":/app/history.png")));
+    BitBtn2->setIcon(QIcon(QStringLiteral(":/sales/history.png")));
     tk::place(BitBtn2, 217, 0, 25, 24);
 
     Datasource1 = new tk::DataSource(ib1, this);
@@ -290,10 +300,7 @@ void TForm8::FormCreate() {
 }
 
 void TForm8::FormShow() {
-    ib2.close();
-    ib2.setSql(LinesSelect);
-    ib2.paramByName(QStringLiteral("SFATBASID")).setAsString(Label6->caption());
-    ib2.open();
+    lines.show(Label6->caption());
     Memo2->clear();
     Memo2->setLines(sales::loadSlipSettings(QString::fromLatin1(sales::kFirmSettingsFile)));
     // The clerk scans first: the scanner types into whatever has the focus.
@@ -444,70 +451,32 @@ void TForm8::Button1Click() {
     if (!ib1.active() || ib1.isEmpty())
         return;
 
-    ib2.insert();
-    try {
-        auto product = [this](const char* column) { return ib1.fieldByName(QString::fromLatin1(column)).asString(); };
-        auto line = [this](const char* column) -> data::Field& {
-            return ib2.fieldByName(QString::fromLatin1(column));
-        };
-        line("sfatbasid").setAsString(Label6->caption());
-        line("sfaturunkod").setAsString(product("ukod"));
-        line("sfaturunbarkod").setAsString(product("ubarkod"));
-        line("sfaturunad").setAsString(product("uad"));
-        line("sfatmiktar").setAsString(Edit2->text());
-        line("sfatbirim").setAsString(product("ubirim"));
-        line("sfatkdv").setAsString(product("ukdvmatrah"));
-        line("sfatotv").setAsString(product("uotv"));
-        line("sfattutar").setAsString(Edit5->text());
-        line("sfatak").setAsString(product("uakpas"));
-        line("sfatuid").setAsString(product("uid"));
-        line("sfatugr1").setAsString(product("ugrup1"));
-        line("sfatugr2").setAsString(product("ugrup2"));
-        line("sfatalmaliyet").setAsString(product("usonalfiyat"));
-        // From the price as the line keeps it (the lines query holds it at
-        // two places), so that the stored total is quantity times the stored
-        // price and the header, the account and the slip agree with it.
-        line("sfattoplam").setAsFloat(tk::lineTotal(line("sfatmiktar").asInteger(), line("sfattutar").asFloat()));
-    } catch (...) {
-        // A quantity or price that does not convert leaves no half-filled
-        // line behind for the next "+" to store.
-        ib2.cancel();
-        throw;
-    }
-    const QScopedValueRollback busy(addingLine_, true);
-    ib2.post();
-    ib2.applyUpdates();
-    const QVariant newLine = ib2.fieldByName(QStringLiteral("sfatid")).value();
-
-    // The lines are let go and read again, once: every query of the
-    // connection closes as at a disconnect (ib1 among them, so the stock
-    // figure becomes "0"), the new line is committed, and opening the lines
-    // forms their count and running total anew from what is stored.
-    try {
-        terminal.connection().reconnect();
-        ib2.open();
-        ib2.last();
-    } catch (...) {
-        showLineIfStored(newLine);
-        throw;
-    }
-    readyForNextScan();
+    lines.add([this] { fillNewLine(); }, [this] { readyForNextScan(); });
 }
 
-void TForm8::showLineIfStored(const QVariant& line) {
-    // A commit whose answer was lost may have been kept all the same: a line
-    // that is stored shows as stored and the product is let go, so that the
-    // clerk does not add it a second time.
-    try {
-        if (line.isNull() || !data::rowExists(terminal.connection(),
-                                              QStringLiteral("select sfatid from sfatdetay where sfatid = :KEY"), line))
-            return;
-        ib2.open();
-        ib2.last();
-        readyForNextScan();
-    } catch (const std::exception&) {
-        // The error of "+" itself is the one to show.
-    }
+void TForm8::fillNewLine() {
+    auto product = [this](const char* column) { return ib1.fieldByName(QString::fromLatin1(column)).asString(); };
+    auto line = [this](const char* column) -> data::Field& {
+        return ib2.fieldByName(QString::fromLatin1(column));
+    };
+    line("sfatbasid").setAsString(Label6->caption());
+    line("sfaturunkod").setAsString(product("ukod"));
+    line("sfaturunbarkod").setAsString(product("ubarkod"));
+    line("sfaturunad").setAsString(product("uad"));
+    line("sfatmiktar").setAsString(Edit2->text());
+    line("sfatbirim").setAsString(product("ubirim"));
+    line("sfatkdv").setAsString(product("ukdvmatrah"));
+    line("sfatotv").setAsString(product("uotv"));
+    line("sfattutar").setAsString(Edit5->text());
+    line("sfatak").setAsString(product("uakpas"));
+    line("sfatuid").setAsString(product("uid"));
+    line("sfatugr1").setAsString(product("ugrup1"));
+    line("sfatugr2").setAsString(product("ugrup2"));
+    line("sfatalmaliyet").setAsString(product("usonalfiyat"));
+    // From the price as the line keeps it (the lines query holds it at two
+    // places), so that the stored total is quantity times the stored price
+    // and the header, the account and the slip agree with it.
+    line("sfattoplam").setAsFloat(tk::lineTotal(line("sfatmiktar").asInteger(), line("sfattutar").asFloat()));
 }
 
 void TForm8::readyForNextScan() {
@@ -520,15 +489,8 @@ void TForm8::readyForNextScan() {
 }
 
 void TForm8::Button2Click() {
-    if (!ib2.active() || ib2.isEmpty())
-        return;
-    if (!tk::askYesNo(DeleteLine))
-        return;
-    ib2.deleteRow();
-    ib2.applyUpdates();
-    ib2.refresh();
-    terminal.transaction().commitRetaining();
-    showLineCountAndTotal();
+    if (lines.removeCurrent())
+        showLineCountAndTotal();
 }
 
 void TForm8::DBGrid2ColExit() {
@@ -565,16 +527,14 @@ bool TForm8::lineTotalStale() {
 }
 
 void TForm8::ib2AfterPost() {
-    if (addingLine_) {
+    if (lines.adding()) {
         // "+" commits the new line and reads the lines again itself.
         ib2.applyUpdates();
         return;
     }
     const QVariant id = ib2.fieldByName(QStringLiteral("sfatid")).value();
     const double postedTotal = ib2.fieldByName(QStringLiteral("sfattoplam")).asFloat();
-    ib2.applyUpdates();
-    ib2.refresh();
-    terminal.transaction().commitRetaining();
+    lines.storeEdit();
     // A quantity or price changed in the grid and posted some other way than
     // by leaving its column (Enter in the cell, a tap on another line, "+")
     // still gets its line total, or the sale would be closed on the old one.
@@ -733,13 +693,7 @@ void TForm8::keepReadOnly(bool printing) {
 
 void TForm8::Button4Click() {
     const bool linesShown = ib2.active();
-    tk::showModalForm(std::make_unique<TForm9>(terminal, nullptr), [this](TForm9& form) {
-        form.ib1.close();
-        form.ib1.clearSql();
-        form.ib1.setSql(QStringLiteral("select * from cari where cid = :CID"));
-        form.ib1.paramByName(QStringLiteral("CID")).setAsString(Edit3->text());
-        form.ib1.open();
-    });
+    accounts::openFirmAccount(terminal, nullptr, Edit3->text());
     // The account screen ends the shared connection on closing, which closes
     // the lines; the sale comes back as it was, ready to go on or be closed.
     if (linesShown && !ib2.active()) {

@@ -8,11 +8,12 @@
 // (ib1), customer query (ibc) and customer labels (Label8, Label5), and when
 // it closes it reopens the list's header query on this sale.
 
-#include "app/Terminal.h"
+#include "core/Terminal.h"
 #include "data/Database.h"
 #include "sales/SaleClosing.h"
 #include "sales/SalesSlip.h"
-#include "toolkit/DataControls.h"
+#include "datacontrols/DataControls.h"
+#include "invoice/InvoiceLines.h"
 #include "toolkit/Widgets.h"
 
 class TForm6;
@@ -22,17 +23,19 @@ class TForm8 : public tk::Form {
 public:
     // `list` is the sales invoice list that opened the screen and stays
     // beneath it.
-    TForm8(app::Terminal& terminal, QWidget* owner, TForm6& list);
+    TForm8(core::Terminal& terminal, QWidget* owner, TForm6& list);
     ~TForm8() override;
 
     // The terminal this screen works for: its connection, transaction and user.
-    app::Terminal& terminal;
+    core::Terminal& terminal;
 
     // Products found by the search; the lines of the sale; stock movements;
     // the account movement of the closing.
     data::Query ib1;
     data::Query ib2;
     data::Query ib3;
+    // The lines step shared with the purchase lines, on ib2.
+    invoice::InvoiceLines lines;
 
     tk::RadioButton* rb1;
     tk::RadioButton* rb2;
@@ -138,8 +141,8 @@ private:
     // A sale that is closed (or may be) stays on the screen read-only: only
     // leaving it, and with `printing` the print button.
     void keepReadOnly(bool printing);
-    // "+" failed after its line was sent: shows the line if it was kept.
-    void showLineIfStored(const QVariant& line);
+    // The new line of "+" from the product found and the boxes.
+    void fillNewLine();
     // After a line is added: empty boxes, no product, the focus on the scan.
     void readyForNextScan();
 
@@ -147,9 +150,8 @@ private:
     // Set while the closing runs: the rollback of a failed closing closes the
     // lines query, which must not disconnect then, since a disconnect commits.
     bool closingRuns_ = false;
-    // Set while "+" posts a new line, and while a line total is recomputed:
-    // those posts need no recomputing of their own.
-    bool addingLine_ = false;
+    // Set while a line total is recomputed: that post needs no recomputing
+    // of its own (nor does the post of "+").
     bool recomputing_ = false;
 };
 

@@ -1,12 +1,13 @@
 #include "sales/SalesListForm.h"
 
-#include "app/FormRegistry.h"
-#include "app/InvoiceFirm.h"
+#include "core/FormRegistry.h"
+#include "invoice/InvoiceFirm.h"
+#include "invoice/StartInvoice.h"
 #include "data/QueryTools.h"
 #include "sales/SaleClosing.h"
 #include "sales/SalesLinesOpener.h"
 #include "toolkit/Dialogs.h"
-#include "toolkit/Regional.h"
+#include "base/Regional.h"
 
 namespace {
 
@@ -50,6 +51,13 @@ const QString HeaderUpdate = QStringLiteral(
     "where SATID = :OLD_SATID");
 const QString HeaderDelete = QStringLiteral("delete from sbaslik where satid = :OLD_satid");
 
+const invoice::HeaderColumns SaleHeader{.id = QStringLiteral("SATID"),
+                                        .number = QStringLiteral("SATFATNO"),
+                                        .state = QStringLiteral("SATAK"),
+                                        .user = QStringLiteral("SATKUL"),
+                                        .firmId = QStringLiteral("SATFIRMAID"),
+                                        .firmName = QStringLiteral("SATFIRMAADI")};
+
 const QString ClosedCannotChange = QStringLiteral("Kapalı Faturayı Değiştiremezsiniz");
 
 // A header total as the list shows it: "0.TL" for a null amount.
@@ -60,10 +68,10 @@ QString totalText(const data::Field& amount) {
 using data::locate;
 using data::SuspendedControls;
 
-[[maybe_unused]] const bool registered = app::registerForm<TForm6>();
+[[maybe_unused]] const bool registered = core::registerForm<TForm6>();
 } // namespace
 
-TForm6::TForm6(app::Terminal& terminal, QWidget* owner)
+TForm6::TForm6(core::Terminal& terminal, QWidget* owner)
     : tk::Form(owner),
       terminal(terminal), ib1(terminal.connection(), QStringLiteral("ib1")), ibc(terminal.connection(), QStringLiteral("ibc")) {
     setUpQueries();
@@ -259,58 +267,25 @@ void TForm6::Button5Click() {
 }
 
 void TForm6::Button2Click() {
-    data::Connection& ibc1 = terminal.connection();
     {
         const SuspendedControls suspended{&ib1, &ibc};
 
         // The customer first: nothing is stored for a sale without one.
-        const std::optional<app::InvoiceFirm> customer = app::pickedInvoiceFirm(ibc, ComboBox1->text());
+        const std::optional<invoice::InvoiceFirm> customer = invoice::pickedInvoiceFirm(ibc, ComboBox1->text());
         if (!customer)
             return;
 
-        ib1.close();
-        ib1.setSql(OpenHeaders);
-        ib1.open();
-
-        // A blank header; the database gives it its SATID.
-        ib1.insert();
-        ib1.post();
-        ib1.applyUpdates();
-        // Other terminals may start sales at the same moment, so the new
-        // header is found again by this id and never as "the newest open one".
-        const qint64 newId = ib1.fieldByName(QStringLiteral("SATID")).asInteger();
-
-        ib1.edit();
-        ib1.fieldByName(QStringLiteral("SATFATNO")).setAsString(ib1.fieldByName(QStringLiteral("SATID")).asString());
-        ib1.fieldByName(QStringLiteral("SATAK")).setAsString(QStringLiteral("A"));
-        ib1.fieldByName(QStringLiteral("SATKUL")).setAsString(terminal.userName());
-        ib1.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("PEŞİN"));
-        ib1.post();
-        ib1.applyUpdates();
-        ib1.refresh();
-
-        terminal.transaction().commit();
-        ibc1.disconnect();
-        ib1.open();
-        const bool found = locate(ib1, QStringLiteral("SATID"), newId);
-
-        if (!ib1.active() || !found || ib1.fieldByName(QStringLiteral("satak")).asString() != QStringLiteral("A")) {
-            tk::showMessage(ClosedCannotChange);
+        const std::optional<invoice::StartedInvoice> started = invoice::startInvoice(
+            terminal, ib1, OpenHeaders, SaleHeader, *customer,
+            [](data::Query& header) { header.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("PEŞİN")); },
+            [&](data::Query& header) {
+                header.fieldByName(QStringLiteral("SATEKISKYUZDE")).setValue(customer->discount);
+                Edit1->setText(customer->discountText);
+            });
+        if (!started)
             return;
-        }
+        const QString fatNo = started->number;
 
-        ib1.edit();
-        ib1.fieldByName(QStringLiteral("SATFIRMAID")).setAsString(customer->id);
-        ib1.fieldByName(QStringLiteral("SATFIRMAADI")).setAsString(customer->name);
-        ib1.fieldByName(QStringLiteral("SATEKISKYUZDE")).setValue(customer->discount);
-        const QString fatNo = ib1.fieldByName(QStringLiteral("SATFATNO")).asString();
-        Edit1->setText(customer->discountText);
-        ib1.post();
-        ib1.applyUpdates();
-        ib1.refresh();
-
-        terminal.transaction().commit();
-        ibc1.disconnect();
         ib1.close();
         ib1.setSql(NewSaleHeader);
         ib1.paramByName(QStringLiteral("SATFATNO")).setAsString(fatNo);

@@ -7,19 +7,19 @@
 // on this form's header query ib1, its customer query ibc and the customer
 // labels Label8 and Label5, so the list stays alive and unchanged beneath it.
 
-#include "app/Terminal.h"
+#include "core/Terminal.h"
 #include "data/Database.h"
-#include "toolkit/DataControls.h"
+#include "datacontrols/DataControls.h"
 #include "toolkit/Widgets.h"
 
 class TForm6 : public tk::Form {
     Q_OBJECT
 public:
-    TForm6(app::Terminal& terminal, QWidget* owner);
+    TForm6(core::Terminal& terminal, QWidget* owner);
     ~TForm6() override;
 
     // The terminal this screen works for: its connection, transaction and user.
-    app::Terminal& terminal;
+    core::Terminal& terminal;
 
     // The header query shown by the grid, and the customer query.
     data::Query ib1;

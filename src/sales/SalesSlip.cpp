@@ -4,13 +4,13 @@
 
 #include <limits>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "data/QueryTools.h"
 #include "sales/SaleClosing.h"
 #include "sales/SlipLayout.h"
 #include "toolkit/Dialogs.h"
-#include "toolkit/Errors.h"
-#include "toolkit/Regional.h"
+#include "base/Errors.h"
+#include "base/Regional.h"
 
 namespace sales {
 
@@ -60,7 +60,7 @@ void writeSlipFile(const QString& slipPath, const QList<QByteArray>& lines) {
 
 QStringList loadSlipSettings(const QString& bareName) {
     try {
-        return app::readSettingsLines(bareName);
+        return core::readSettingsLines(bareName);
     } catch (const tk::FileError& e) {
         tk::showError(e.message());
         return {};

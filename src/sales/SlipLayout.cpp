@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "toolkit/Regional.h"
+#include "base/Regional.h"
 
 namespace sales {
 

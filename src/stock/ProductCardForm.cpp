@@ -3,12 +3,12 @@
 #include <QScopedValueRollback>
 #include <memory>
 
-#include "app/FormRegistry.h"
+#include "core/FormRegistry.h"
 #include "stock/ProductCardOpener.h"
 #include "stock/ProductLookup.h"
 #include "stock/PurchasePrices.h"
 #include "toolkit/Dialogs.h"
-#include "toolkit/Regional.h"
+#include "base/Regional.h"
 
 namespace {
 
@@ -64,25 +64,25 @@ const QString CorrectionDocument = QStringLiteral("STKDZN");
 
 
 
-[[maybe_unused]] const bool registered = app::registerForm<TForm3>();
+[[maybe_unused]] const bool registered = core::registerForm<TForm3>();
 } // namespace
 
 namespace stock {
 
-void openProductCard(app::Terminal& terminal, QWidget* owner, const QString& barcode) {
+void openProductCard(core::Terminal& terminal, QWidget* owner, const QString& barcode) {
     tk::showModalForm(std::make_unique<TForm3>(terminal, owner), [&](TForm3& card) {
         card.Edit1->setText(barcode);
         tk::runGuarded([&card] { card.Button2Click(); });
     });
 }
 
-void openProductCard(app::Terminal& terminal, QWidget* owner) {
+void openProductCard(core::Terminal& terminal, QWidget* owner) {
     tk::showModalForm(std::make_unique<TForm3>(terminal, owner));
 }
 
 } // namespace stock
 
-TForm3::TForm3(app::Terminal& terminal, QWidget* owner)
+TForm3::TForm3(core::Terminal& terminal, QWidget* owner)
     : tk::Form(owner),
       terminal(terminal),
       ib1(terminal.connection(), QStringLiteral("ib1")),

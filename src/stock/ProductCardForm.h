@@ -12,19 +12,19 @@
 // by the barcode of the last search, and most steps end by disconnecting so
 // that the terminal holds the connection only while it works.
 
-#include "app/Terminal.h"
+#include "core/Terminal.h"
 #include "data/Database.h"
-#include "toolkit/DataControls.h"
+#include "datacontrols/DataControls.h"
 #include "toolkit/Widgets.h"
 
 class TForm3 : public tk::Form {
     Q_OBJECT
 public:
-    TForm3(app::Terminal& terminal, QWidget* owner);
+    TForm3(core::Terminal& terminal, QWidget* owner);
     ~TForm3() override;
 
     // The terminal this screen works for: its connection, transaction and user.
-    app::Terminal& terminal;
+    core::Terminal& terminal;
 
     // 0: no product loaded; 1: exactly one product loaded; 2: the user agreed
     // to add a product for a barcode that none has.

@@ -9,16 +9,16 @@
 
 class QWidget;
 
-namespace app {
+namespace core {
 class Terminal;
 }
 
 namespace stock {
 
-void openProductCard(app::Terminal& terminal, QWidget* owner, const QString& barcode);
+void openProductCard(core::Terminal& terminal, QWidget* owner, const QString& barcode);
 // The card as the menu opens it: empty, waiting for a scan in its barcode
 // box. For an opener that has no barcode to hand it, such as a name that
 // found no product: a name searched as a barcode would be stored as one.
-void openProductCard(app::Terminal& terminal, QWidget* owner);
+void openProductCard(core::Terminal& terminal, QWidget* owner);
 
 } // namespace stock

@@ -1,6 +1,6 @@
 #include "stock/ProductQueryForm.h"
 
-#include "app/FormRegistry.h"
+#include "core/FormRegistry.h"
 #include "stock/ProductLookup.h"
 #include "stock/PurchasePrices.h"
 #include "toolkit/Dialogs.h"
@@ -8,10 +8,10 @@
 namespace {
 constexpr int Red = 255;
 
-[[maybe_unused]] const bool registered = app::registerForm<TForm4>();
+[[maybe_unused]] const bool registered = core::registerForm<TForm4>();
 } // namespace
 
-TForm4::TForm4(app::Terminal& terminal, QWidget* owner)
+TForm4::TForm4(core::Terminal& terminal, QWidget* owner)
     : tk::Form(owner),
       terminal(terminal),
       ib1(terminal.connection(), QStringLiteral("ib1")),

@@ -6,19 +6,19 @@
 // matching product's name, sale price and stock on hand out, with the prices
 // it was bought at. It only reads.
 
-#include "app/Terminal.h"
+#include "core/Terminal.h"
 #include "data/Database.h"
-#include "toolkit/DataControls.h"
+#include "datacontrols/DataControls.h"
 #include "toolkit/Widgets.h"
 
 class TForm4 : public tk::Form {
     Q_OBJECT
 public:
-    TForm4(app::Terminal& terminal, QWidget* owner);
+    TForm4(core::Terminal& terminal, QWidget* owner);
     ~TForm4() override;
 
     // The terminal this screen works for: its connection, transaction and user.
-    app::Terminal& terminal;
+    core::Terminal& terminal;
 
     // The product lookup; the product's purchase prices; its stock movements.
     data::Query ib1;

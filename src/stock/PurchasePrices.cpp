@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "data/Database.h"
-#include "toolkit/DataControls.h"
+#include "datacontrols/DataControls.h"
 
 namespace {
 

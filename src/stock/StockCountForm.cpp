@@ -3,12 +3,12 @@
 #include <QStyledItemDelegate>
 #include <limits>
 
-#include "app/FormRegistry.h"
+#include "core/FormRegistry.h"
 #include "data/QueryTools.h"
 #include "stock/ProductLookup.h"
 #include "toolkit/Dialogs.h"
-#include "toolkit/Errors.h"
-#include "toolkit/Regional.h"
+#include "base/Errors.h"
+#include "base/Regional.h"
 
 namespace {
 
@@ -53,10 +53,10 @@ const QString AlreadyListed = QStringLiteral("Bu ürün Zaten Eklenmiş..");
 const QString Listed = QStringLiteral("Ürün Eklendi:");
 
 
-[[maybe_unused]] const bool registered = app::registerForm<TForm2>();
+[[maybe_unused]] const bool registered = core::registerForm<TForm2>();
 } // namespace
 
-TForm2::TForm2(app::Terminal& terminal, QWidget* owner)
+TForm2::TForm2(core::Terminal& terminal, QWidget* owner)
     : tk::Form(owner),
       terminal(terminal),
       ib1(terminal.connection(), QStringLiteral("ib1")),

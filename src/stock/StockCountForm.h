@@ -8,18 +8,18 @@
 // and shelf section ("Reyon"), and a second box registers products on the
 // shelf-barcode list.
 
-#include "app/Terminal.h"
+#include "core/Terminal.h"
 #include "data/Database.h"
 #include "toolkit/Widgets.h"
 
 class TForm2 : public tk::Form {
     Q_OBJECT
 public:
-    TForm2(app::Terminal& terminal, QWidget* owner);
+    TForm2(core::Terminal& terminal, QWidget* owner);
     ~TForm2() override;
 
     // The terminal this screen works for: its connection, transaction and user.
-    app::Terminal& terminal;
+    core::Terminal& terminal;
 
     // The readings; the current product's lookup, kept set so that storing
     // runs it again; the shelf sections; the shelf-barcode list; the

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QPointer>
 
-#include "toolkit/Regional.h"
+#include "base/Regional.h"
 #include "toolkit/Widgets.h"
 
 namespace tk {

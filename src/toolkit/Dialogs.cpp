@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "toolkit/Application.h"
-#include "toolkit/Errors.h"
+#include "base/Errors.h"
 
 namespace tk {
 

@@ -16,7 +16,7 @@
 #include "accounts/AccountsForm.h"
 #include "support/Gui.h"
 #include "support/RelayedScreenTest.h"
-#include "toolkit/Regional.h"
+#include "base/Regional.h"
 
 using testsupport::TestDb;
 

@@ -10,8 +10,8 @@
 
 #include "app/DemoStore.h"
 #include "app/LoginForm.h"
-#include "app/SecretBox.h"
-#include "app/Settings.h"
+#include "core/SecretBox.h"
+#include "core/Settings.h"
 #include "data/Database.h"
 #include "support/DialogRecorder.h"
 #include "support/Gui.h"
@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override {
         qputenv("XDG_CONFIG_HOME", savedConfigHome);
-        app::setSettingsDir(QString());
+        core::setSettingsDir(QString());
     }
     QString demoDir() const { return QDir(config.path()).filePath(QStringLiteral("store-terminal/demo")); }
 
@@ -69,12 +69,12 @@ TEST_F(DemoStore, FirstUseMakesAStoreToLogInto) {
                            QStringLiteral("settings/server.txt"), QStringLiteral("settings/terminal.key"),
                            QStringLiteral("settings/uzak.txt"), QStringLiteral("store.fdb")}));
 
-    app::setSettingsDir(settings);
+    core::setSettingsDir(settings);
     const QString database = QDir(demoDir()).filePath(QStringLiteral("store.fdb"));
     const QStringList expected = {QString(), QStringLiteral("ADMIN"), QStringLiteral("1234"), database,
                                   QDir(demoDir()).filePath(QStringLiteral("slip.txt"))};
-    EXPECT_EQ(app::ConnectionFile::load(QStringLiteral("server.txt")), expected);
-    EXPECT_EQ(app::ConnectionFile::load(QStringLiteral("uzak.txt")), expected);
+    EXPECT_EQ(core::ConnectionFile::load(QStringLiteral("server.txt")), expected);
+    EXPECT_EQ(core::ConnectionFile::load(QStringLiteral("uzak.txt")), expected);
     EXPECT_FALSE(readBytes(QDir(settings).filePath(QStringLiteral("server.txt"))).contains("1234"))
         << "the password is kept protected on disk";
     EXPECT_EQ(readBytes(QDir(settings).filePath(QStringLiteral("prntr.txt"))), QByteArray())
@@ -83,7 +83,7 @@ TEST_F(DemoStore, FirstUseMakesAStoreToLogInto) {
 
     // The login the README promises, through the login form.
     testsupport::DialogRecorder dialogs;
-    app::Terminal terminal;
+    core::Terminal terminal;
     TForm1 form(terminal);
     form.show();
     form.activateWindow();

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "LinkProxy.h"
-#include "app/SecretBox.h"
-#include "app/Settings.h"
+#include "core/SecretBox.h"
+#include "core/Settings.h"
 #include "app/LoginForm.h"
 #include "support/DialogRecorder.h"
 #include "support/Gui.h"
@@ -40,7 +40,7 @@ class LoginTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(settings.isValid());
-        app::setSettingsDir(settings.path());
+        core::setSettingsDir(settings.path());
         db.exec(QStringLiteral("delete from kul"));
         db.exec(QStringLiteral("insert into kul (kulad, kulsifre) values ('ADMIN', '1234')"));
         db.exec(QStringLiteral("insert into kul (kulad, kulsifre) values ('AYSE', 'Ab9')"));
@@ -88,7 +88,7 @@ protected:
     bool viaServer = false;
     QTemporaryDir settings;
     TestDb db{TestDb::Content::SchemaOnly};
-    app::Terminal terminal;
+    core::Terminal terminal;
     DialogRecorder dialogs;
 };
 
@@ -129,7 +129,7 @@ TEST_F(LoginTest, SuccessfulLocalLoginShowsTheMenuAndRemembersTheLogin) {
     EXPECT_TRUE(saved.endsWith("COM1:\r\n"));
     EXPECT_EQ(saved.count("\r\n"), 5);
     EXPECT_EQ(lines[1], "AYSE\r");
-    EXPECT_TRUE(lines[2].startsWith(app::SecretBox::mark().toUtf8()));
+    EXPECT_TRUE(lines[2].startsWith(core::SecretBox::mark().toUtf8()));
     EXPECT_FALSE(saved.contains("Ab9"));
 
     // The next start shows the same user name and password.
@@ -214,7 +214,7 @@ TEST_F(LoginTest, RemoteLoginUsesTheStoredRemoteValues) {
     ASSERT_TRUE(form->inMenu());
     EXPECT_EQ(form->Label5->caption(), QStringLiteral("AYSE"));
     EXPECT_EQ(readBytes(file("server.txt")), local) << "a remote login leaves server.txt alone";
-    const QStringList remote = app::ConnectionFile::load("uzak.txt");
+    const QStringList remote = core::ConnectionFile::load("uzak.txt");
     EXPECT_EQ(remote, (QStringList{viaServer ? TestDb::serverAddress() : QString(), "AYSE", "Ab9", db.path(), "COM1:"}));
 }
 
@@ -231,7 +231,7 @@ TEST_F(LoginTest, LocalLoginAfterAFailedRemoteOneUsesTheRemoteValues) {
     chooseServer(*form, "Yerel");
     login(*form, "ADMIN", "1234");
     ASSERT_TRUE(form->inMenu()) << dialogs.texts().join('|').toStdString();
-    const QStringList local = app::ConnectionFile::load("server.txt");
+    const QStringList local = core::ConnectionFile::load("server.txt");
     EXPECT_EQ(local.value(1), QStringLiteral("ADMIN"));
     EXPECT_EQ(local.value(3), db.path()) << "the database path the remote attempt loaded";
 }
@@ -293,7 +293,7 @@ TEST_F(LoginTest, DatabaseErrorDuringTheLookupIsShownAndTheFormStays) {
 TEST_F(LoginTest, UnreadableDatabasePasswordShowsAnErrorAndTheFormOpens) {
     writeBytes(file("server.txt"), settingsFor("AYSE", "Ab9"));
     QTemporaryDir other;
-    const QString foreign = app::SecretBox(other.path()).protect("s3cret");
+    const QString foreign = core::SecretBox(other.path()).protect("s3cret");
     struct Case {
         const char* name;
         bool ownKey;   // a key of this folder exists, but not the one used
@@ -301,7 +301,7 @@ TEST_F(LoginTest, UnreadableDatabasePasswordShowsAnErrorAndTheFormOpens) {
     for (const Case c : {Case{"missing key", false}, Case{"different key", true}}) {
         QFile::remove(file("terminal.key"));
         if (c.ownKey)
-            app::SecretBox(settings.path()).protect("x");
+            core::SecretBox(settings.path()).protect("x");
         writeBytes(file("veritabani.ini"), ("[General]\nuser=sysdba\npassword=" + foreign + "\n").toUtf8());
         dialogs.clear();
         std::unique_ptr<TForm1> form;
@@ -317,7 +317,7 @@ TEST_F(LoginTest, UnreadableDatabasePasswordShowsAnErrorAndTheFormOpens) {
 // password reads as empty (and the box says which file), the right password
 // typed in still reaches the menu, and the next start reads it again.
 TEST_F(LoginTest, DamagedKeyDoesNotKeepTheRightPasswordFromTheMenu) {
-    app::ConnectionFile::save("server.txt", QString::fromUtf8(settingsFor("ADMIN", "1234")).split("\r\n").mid(0, 5));
+    core::ConnectionFile::save("server.txt", QString::fromUtf8(settingsFor("ADMIN", "1234")).split("\r\n").mid(0, 5));
     writeBytes(file("terminal.key"), "");
     auto form = openForm();
     ASSERT_EQ(dialogs.errors().size(), 1);
@@ -341,7 +341,7 @@ TEST_F(LoginTest, EmptyLocalSettingsAreCalledEmptyNotUnreadable) {
     writeBytes(file("server.txt"), "");
     auto form = openForm();
     login(*form, "ADMIN", "1234");
-    const QString zeroLines = app::ConnectionFile::shortText("server.txt", 0);
+    const QString zeroLines = core::ConnectionFile::shortText("server.txt", 0);
     EXPECT_EQ(dialogs.errors(), (QStringList{zeroLines, zeroLines}));
     EXPECT_FALSE(form->ibc1.connected());
     expectLoginState(*form);

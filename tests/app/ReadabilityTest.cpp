@@ -23,7 +23,7 @@
 #include <map>
 
 #include "accounts/AccountsForm.h"
-#include "app/FormRegistry.h"
+#include "core/FormRegistry.h"
 #include "purchase/PurchaseLinesForm.h"
 #include "purchase/PurchaseListForm.h"
 #include "sales/PreviousSalesForm.h"
@@ -32,9 +32,9 @@
 #include "stock/ProductQueryForm.h"
 #include "support/Gui.h"
 #include "support/ScreenTest.h"
-#include "toolkit/DataControls.h"
+#include "datacontrols/DataControls.h"
 #include "toolkit/HandheldLook.h"
-#include "toolkit/Regional.h"
+#include "base/Regional.h"
 
 using testsupport::ScreenTest;
 using testsupport::TestDb;
@@ -360,9 +360,9 @@ protected:
 
 TEST_F(ReadabilityTest, EveryFormShowsItsCaptionsAndValuesWhole) {
     ASSERT_NO_FATAL_FAILURE(startTerminal());
-    const auto& forms = app::registeredForms();
+    const auto& forms = core::registeredForms();
     ASSERT_FALSE(forms.empty());
-    for (const app::RegisteredForm& registered : forms) {
+    for (const core::RegisteredForm& registered : forms) {
         SCOPED_TRACE(registered.name.toStdString());
         std::unique_ptr<tk::Form> form = registered.create(terminal, login.get());
         activate(*form);
@@ -385,12 +385,12 @@ TEST_F(ReadabilityTest, EveryFormShowsItsCaptionsAndValuesWhole) {
 // The forms the program opens are all walked, each once.
 TEST_F(ReadabilityTest, EveryOpenedFormIsRegistered) {
     QStringList names;
-    for (const app::RegisteredForm& registered : app::registeredForms())
+    for (const core::RegisteredForm& registered : core::registeredForms())
         names << registered.name;
     for (const char* form : {"TForm1", "TForm2", "TForm3", "TForm4", "TForm5", "TForm6", "TForm7", "TForm8", "TForm9", "TForm10"})
         EXPECT_TRUE(names.contains(QLatin1String(form))) << form;
     names.removeDuplicates();
-    EXPECT_EQ(names.size(), static_cast<qsizetype>(app::registeredForms().size()));
+    EXPECT_EQ(names.size(), static_cast<qsizetype>(core::registeredForms().size()));
 }
 
 // The handheld's default font is the application's where a screen names none.

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "DataFixture.h"
-#include "toolkit/Errors.h"
+#include "base/Errors.h"
 
 using data::Connection;
 using data::DatabaseError;

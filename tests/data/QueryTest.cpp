@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "DataFixture.h"
-#include "toolkit/Errors.h"
-#include "toolkit/Regional.h"
+#include "base/Errors.h"
+#include "base/Regional.h"
 
 using data::DatabaseError;
 using data::Query;

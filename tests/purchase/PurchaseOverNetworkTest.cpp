@@ -164,6 +164,33 @@ TEST_F(PurchaseOverNetwork, AFrozenLinkDuringPlusIsGivenUpWithAMessage) {
     EXPECT_EQ(f.DBGrid2->model()->rowCount(), 2);
 }
 
+// The answer of the commit of "+" is lost: the link drops while the server
+// is committing the line. Before the screen offers anything it reads the
+// line back by its id: the stored line shows as stored, the product is let
+// go, and "+" again stores nothing more, so a delivery over Wi-Fi is booked
+// once.
+TEST_F(PurchaseOverNetwork, APlusWhoseCommitAnswerWasLostStoresItsLineOnce) {
+    db.addSlowCommits({"ALFATDETAY"});
+    proxy->setSlowAnswersLost(1500);
+    TForm7& f = openLines();
+    addLine(f, QStringLiteral("7770001000011"), QStringLiteral("3"), QStringLiteral("8"));
+    ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+
+    db.exec(QStringLiteral("insert into slow_commits values ('ALFATDETAY')"));
+    addSecond(f);
+    db.exec(QStringLiteral("delete from slow_commits"));
+    EXPECT_EQ(dialogs.errors().size(), 1) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(storedLines(), "101:3:24.00 102:2:3.00");
+    EXPECT_EQ(f.Label4->caption(), QStringLiteral("Ür.Say:2"));
+    EXPECT_EQ(f.DBGrid2->model()->rowCount(), 2);
+    EXPECT_FALSE(f.ib1.active()) << "the product is let go";
+
+    dialogs.clear();
+    testsupport::pressEnter(f.Edit5);  // "+" again
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(storedLines(), "101:3:24.00 102:2:3.00");
+}
+
 // The purchase list, its open headers listed and a supplier picked, the link
 // cut right before the clerk's action.
 TEST_F(PurchaseOverNetwork, TheListGetsOverACutLink) {

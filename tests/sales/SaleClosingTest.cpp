@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/Terminal.h"
+#include "core/Terminal.h"
 #include "sales/SaleClosing.h"
 #include "support/TestDb.h"
 
@@ -48,7 +48,7 @@ protected:
     }
 
     TestDb db{TestDb::Content::SchemaOnly};
-    app::Terminal terminal;
+    core::Terminal terminal;
     data::Query header;
 };
 
@@ -174,7 +174,7 @@ TEST_F(SaleClosingTest, AHeaderNoLongerOpenIsNotWritten) {
 
 TEST(LinesTotal, AddsFourPlaceValuesSoTenthsComeToWholes) {
     TestDb db{TestDb::Content::SchemaOnly};
-    app::Terminal terminal;
+    core::Terminal terminal;
     db.configure(terminal.connection());
     struct Case {
         std::vector<double> totals;

@@ -234,17 +234,7 @@ TEST_F(SaleOverNetwork, TheLinkCutBeforeAnActionEndsInOneErrorAndTheNextActionWo
 TEST_F(SaleOverNetwork, ACommitWhoseAnswerWasLostIsReadBackBeforeAnythingIsOffered) {
     // A commit that keeps a write to a table named in slow_commits takes the
     // server 2.5 s; the relay cuts a link whose answer takes over 1.5 s.
-    db.exec(QStringLiteral("create table slow_commits (tablename varchar(31))"));
-    db.exec(QStringLiteral(
-        "create trigger slow_commit on transaction commit as declare t0 timestamp; begin "
-        "if (rdb$get_context('USER_TRANSACTION', 'SLOW_COMMIT') is not null) then begin "
-        "t0 = cast('now' as timestamp); "
-        "while (datediff(millisecond from t0 to cast('now' as timestamp)) < 2500) do begin end end end"));
-    for (const char* table : {"SBASLIK", "SFATDETAY", "PRNTR"})
-        db.exec(QStringLiteral("create trigger slow_%1 for %1 after insert or update as declare r integer; begin "
-                               "if (exists(select 1 from slow_commits where tablename = '%1')) then "
-                               "r = rdb$set_context('USER_TRANSACTION', 'SLOW_COMMIT', '1'); end")
-                    .arg(QLatin1String(table)));
+    db.addSlowCommits({"SBASLIK", "SFATDETAY", "PRNTR"});
     proxy->setSlowAnswersLost(1500);
 
     struct Case {

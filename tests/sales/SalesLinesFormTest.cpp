@@ -19,7 +19,7 @@
 #include "OpenSale.h"
 #include "support/Gui.h"
 #include "support/ScreenTest.h"
-#include "toolkit/Regional.h"
+#include "base/Regional.h"
 
 using testsupport::TestDb;
 

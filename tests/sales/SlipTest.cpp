@@ -12,12 +12,12 @@
 #include <functional>
 #include <vector>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "sales/SalesSlip.h"
 #include "sales/SlipLayout.h"
 #include "support/DialogRecorder.h"
 #include "support/TestDb.h"
-#include "toolkit/Errors.h"
+#include "base/Errors.h"
 
 using sales::Align;
 using sales::PadColumn;
@@ -458,16 +458,16 @@ TEST_F(SlipPrinting, OldBalanceLeavesOutExactlyThePrintedSalesOwnMovement) {
 TEST(SlipSettings, UnreadableFileShowsTheErrorAndCountsAsEmpty) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString previous = app::settingsDir();
-    app::setSettingsDir(dir.path());
+    const QString previous = core::settingsDir();
+    core::setSettingsDir(dir.path());
     DialogRecorder dialogs;
 
     EXPECT_TRUE(sales::loadSlipSettings(QString::fromLatin1(sales::kPrinterSettingsFile)).isEmpty());
     EXPECT_EQ(dialogs.errors().size(), 1);
 
-    app::writeSettingsLines(QString::fromLatin1(sales::kFirmSettingsFile), {"ZEMA KUTS", "Tel: 1"});
+    core::writeSettingsLines(QString::fromLatin1(sales::kFirmSettingsFile), {"ZEMA KUTS", "Tel: 1"});
     EXPECT_EQ(sales::loadSlipSettings(QString::fromLatin1(sales::kFirmSettingsFile)),
               (QStringList{"ZEMA KUTS", "Tel: 1"}));
     EXPECT_EQ(dialogs.errors().size(), 1);
-    app::setSettingsDir(previous);
+    core::setSettingsDir(previous);
 }

@@ -19,8 +19,8 @@
 #include <utility>
 
 #include "app/LoginForm.h"
-#include "app/Settings.h"
-#include "app/Terminal.h"
+#include "core/Settings.h"
+#include "core/Terminal.h"
 #include "support/DialogRecorder.h"
 #include "support/TestDb.h"
 
@@ -50,7 +50,7 @@ protected:
     // through ASSERT_NO_FATAL_FAILURE so that a failure stops the set-up.
     void startTerminal(LoginBoxes boxes = LoginBoxes::Forget) {
         ASSERT_TRUE(settings.isValid());
-        app::setSettingsDir(settings.path());
+        core::setSettingsDir(settings.path());
         login = std::make_unique<TForm1>(terminal);
         db.configure(terminal.connection());
         terminal.setUserName(login->Edit1->text());
@@ -79,7 +79,7 @@ protected:
     QTemporaryDir settings;
     DialogRecorder dialogs;
     TestDb db;
-    app::Terminal terminal;
+    core::Terminal terminal;
     std::unique_ptr<TForm1> login;
 };
 

@@ -345,6 +345,20 @@ void TestDb::exec(const QString& sql, const std::vector<QVariant>& values) const
     }
 }
 
+void TestDb::addSlowCommits(std::initializer_list<const char*> tables) const {
+    exec(QStringLiteral("create table slow_commits (tablename varchar(31))"));
+    exec(QStringLiteral(
+        "create trigger slow_commit on transaction commit as declare t0 timestamp; begin "
+        "if (rdb$get_context('USER_TRANSACTION', 'SLOW_COMMIT') is not null) then begin "
+        "t0 = cast('now' as timestamp); "
+        "while (datediff(millisecond from t0 to cast('now' as timestamp)) < 2500) do begin end end end"));
+    for (const char* table : tables)
+        exec(QStringLiteral("create trigger slow_%1 for %1 after insert or update as declare r integer; begin "
+                            "if (exists(select 1 from slow_commits where tablename = '%1')) then "
+                            "r = rdb$set_context('USER_TRANSACTION', 'SLOW_COMMIT', '1'); end")
+                 .arg(QLatin1String(table)));
+}
+
 QString TestDb::scalar(const QString& sql, const std::vector<QVariant>& values) const {
     data::Connection& conn = heldConnection(*this);
     QString result;

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 #include "data/Database.h"
 
 namespace testsupport {
@@ -29,6 +31,11 @@ public:
     // Runs statements on an attachment of its own and commits (setup and
     // checks that must not share the screen's transaction).
     void exec(const QString& sql, const std::vector<QVariant>& values = {}) const;
+    // Makes every commit whose transaction wrote to one of `tables` take the
+    // server about 2.5 s while that table is in slow_commits: with a relay
+    // that drops answers slower than that, the answer of such a commit is
+    // lost while the server keeps it.
+    void addSlowCommits(std::initializer_list<const char*> tables) const;
     // First column of the first row as text ("" when no row), on its own attachment.
     QString scalar(const QString& sql, const std::vector<QVariant>& values = {}) const;
 

@@ -6,7 +6,7 @@
 
 #include "support/Gui.h"
 #include "toolkit/HandheldLook.h"
-#include "toolkit/Regional.h"
+#include "base/Regional.h"
 
 namespace {
 // Ends the waits for a window that a test left behind.

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "support/DialogRecorder.h"
-#include "toolkit/Errors.h"
+#include "base/Errors.h"
 #include "toolkit/Widgets.h"
 
 namespace {

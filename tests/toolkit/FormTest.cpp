@@ -15,7 +15,7 @@
 #include "support/Gui.h"
 #include "toolkit/Application.h"
 #include "toolkit/Dialogs.h"
-#include "toolkit/Errors.h"
+#include "base/Errors.h"
 #include "toolkit/Widgets.h"
 
 namespace {

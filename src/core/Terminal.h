@@ -9,7 +9,7 @@
 
 #include "data/Database.h"
 
-namespace app {
+namespace core {
 
 class Terminal {
 public:
@@ -39,4 +39,4 @@ private:
     QString slipPath_;
 };
 
-} // namespace app
+} // namespace core

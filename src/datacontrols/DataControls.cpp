@@ -1,4 +1,4 @@
-#include "toolkit/DataControls.h"
+#include "datacontrols/DataControls.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>

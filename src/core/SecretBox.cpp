@@ -1,4 +1,4 @@
-#include "app/SecretBox.h"
+#include "core/SecretBox.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,9 +12,9 @@
 
 #include <sodium.h>
 
-#include "toolkit/Errors.h"
+#include "base/Errors.h"
 
-namespace app {
+namespace core {
 
 namespace {
 constexpr auto KeyFileName = "terminal.key";
@@ -126,4 +126,4 @@ QString SecretBox::reveal(const QString& stored) const {
     return QString::fromUtf8(plain);
 }
 
-} // namespace app
+} // namespace core

@@ -5,7 +5,7 @@
 // (that its captions and values can be read, say) is checked on forms added
 // later without a list kept by hand. A form's unit adds, at namespace scope:
 //
-//     [[maybe_unused]] const bool registered = app::registerForm<TFormN>();
+//     [[maybe_unused]] const bool registered = core::registerForm<TFormN>();
 //
 // A form whose constructor takes more than the terminal and an owner passes
 // a factory of its own as the argument.
@@ -18,7 +18,7 @@
 
 #include "toolkit/Widgets.h"
 
-namespace app {
+namespace core {
 
 class Terminal;
 
@@ -45,4 +45,4 @@ bool registerForm(FormFactory create = &createForm<F>) {
     return registerForm(QString::fromLatin1(F::staticMetaObject.className()), create);
 }
 
-} // namespace app
+} // namespace core

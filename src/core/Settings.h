@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace app {
+namespace core {
 
 // The folder the bare settings file names refer to. Order of choice:
 // --settings DIR on the command line, then TERMINAL_SETTINGS_DIR, then the
@@ -71,4 +71,4 @@ struct DatabaseAccount {
     static DatabaseAccount load(QString* problem = nullptr);
 };
 
-} // namespace app
+} // namespace core

@@ -5,8 +5,8 @@
 #include <limits>
 #include <utility>
 
-#include "toolkit/Errors.h"
-#include "toolkit/Regional.h"
+#include "base/Errors.h"
+#include "base/Regional.h"
 
 namespace {
 

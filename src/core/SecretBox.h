@@ -9,7 +9,7 @@
 
 #include <QString>
 
-namespace app {
+namespace core {
 
 class SecretBox {
 public:
@@ -34,4 +34,4 @@ private:
     QString folder_;
 };
 
-} // namespace app
+} // namespace core

@@ -1,6 +1,6 @@
-#include "app/FormRegistry.h"
+#include "core/FormRegistry.h"
 
-namespace app {
+namespace core {
 
 namespace {
 // Filled while the program's static objects are initialised, so it is made
@@ -18,4 +18,4 @@ bool registerForm(const QString& name, FormFactory create) {
     return true;
 }
 
-} // namespace app
+} // namespace core

@@ -10,15 +10,15 @@
 
 #include <sys/stat.h>
 
-#include "app/SecretBox.h"
-#include "app/Settings.h"
-#include "toolkit/Errors.h"
+#include "core/SecretBox.h"
+#include "core/Settings.h"
+#include "base/Errors.h"
 
 namespace {
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { app::setSettingsDir(dir.path()); }
+    void SetUp() override { core::setSettingsDir(dir.path()); }
     void write(const QString& name, const QByteArray& bytes) {
         QFile f(QDir(dir.path()).filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -37,7 +37,7 @@ class LineEndingsTest : public SettingsTest, public ::testing::WithParamInterfac
 
 TEST_P(LineEndingsTest, ReadsEveryLineEnding) {
     write("server.txt", GetParam().bytes);
-    EXPECT_EQ(app::readSettingsLines("server.txt"), GetParam().lines);
+    EXPECT_EQ(core::readSettingsLines("server.txt"), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,9 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SettingsTest, ConnectionFileReadsFiveLinesAndWritesFiveCrLfLines) {
     write("uzak.txt", "h\nu\np\nd\ns\nextra 6\nextra 7\n");
-    EXPECT_EQ(app::ConnectionFile::load("uzak.txt"), (QStringList{"h", "u", "p", "d", "s"}));
+    EXPECT_EQ(core::ConnectionFile::load("uzak.txt"), (QStringList{"h", "u", "p", "d", "s"}));
 
-    app::ConnectionFile::save("uzak.txt", {"h", "u", "p", "d", "s"});
+    core::ConnectionFile::save("uzak.txt", {"h", "u", "p", "d", "s"});
     QFile f(QDir(dir.path()).filePath("uzak.txt"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -64,17 +64,17 @@ TEST_F(SettingsTest, ConnectionFileReadsFiveLinesAndWritesFiveCrLfLines) {
     EXPECT_FALSE(bytes.contains("extra"));
     EXPECT_TRUE(bytes.startsWith("h\r\nu\r\n{sodium}"));
     EXPECT_TRUE(bytes.endsWith("\r\nd\r\ns\r\n"));
-    EXPECT_EQ(app::ConnectionFile::load("uzak.txt"), (QStringList{"h", "u", "p", "d", "s"}));
+    EXPECT_EQ(core::ConnectionFile::load("uzak.txt"), (QStringList{"h", "u", "p", "d", "s"}));
 }
 
 TEST_F(SettingsTest, MissingFileIsAFileError) {
-    EXPECT_THROW(app::readSettingsLines("server.txt"), tk::FileError);
+    EXPECT_THROW(core::readSettingsLines("server.txt"), tk::FileError);
 }
 
 TEST_F(SettingsTest, ProtectedSecretsRoundTripUnderAnOwnerOnlyKey) {
-    app::SecretBox box(dir.path());
+    core::SecretBox box(dir.path());
     const QString stored = box.protect(QStringLiteral("Ş1ğ"));
-    EXPECT_TRUE(app::SecretBox::isProtected(stored));
+    EXPECT_TRUE(core::SecretBox::isProtected(stored));
     EXPECT_FALSE(stored.contains(QStringLiteral("Ş1ğ")));
     EXPECT_NE(stored, box.protect(QStringLiteral("Ş1ğ"))) << "a fresh nonce each time";
     EXPECT_EQ(box.reveal(stored), QStringLiteral("Ş1ğ"));
@@ -88,15 +88,15 @@ TEST_F(SettingsTest, ProtectedSecretsRoundTripUnderAnOwnerOnlyKey) {
     // Damaged text, or another folder's key, does not open.
     EXPECT_THROW(box.reveal(stored.left(stored.size() - 4) + "AAAA"), tk::FileError);
     QTemporaryDir other;
-    app::SecretBox(other.path()).protect(QStringLiteral("x"));
-    EXPECT_THROW(app::SecretBox(other.path()).reveal(stored), tk::FileError);
+    core::SecretBox(other.path()).protect(QStringLiteral("x"));
+    EXPECT_THROW(core::SecretBox(other.path()).reveal(stored), tk::FileError);
 }
 
 TEST_F(SettingsTest, LostKeyLeavesThePasswordEmptyButLoadsTheRest) {
-    app::ConnectionFile::save("server.txt", {"", "ADMIN", "1234", "/db.fdb", "COM1:"});
+    core::ConnectionFile::save("server.txt", {"", "ADMIN", "1234", "/db.fdb", "COM1:"});
     ASSERT_TRUE(QFile::remove(QDir(dir.path()).filePath("terminal.key")));
     QString problem;
-    EXPECT_EQ(app::ConnectionFile::load("server.txt", &problem), (QStringList{"", "ADMIN", "", "/db.fdb", "COM1:"}));
+    EXPECT_EQ(core::ConnectionFile::load("server.txt", &problem), (QStringList{"", "ADMIN", "", "/db.fdb", "COM1:"}));
     EXPECT_TRUE(problem.contains("\"server.txt\"")) << problem.toStdString();
 }
 
@@ -118,18 +118,18 @@ protected:
 };
 
 TEST_F(DatabaseAccountTest, FromFileThenEnvironment) {
-    EXPECT_EQ(app::DatabaseAccount::load().user, QStringLiteral("sysdba"));
-    EXPECT_EQ(app::DatabaseAccount::load().password, QStringLiteral("plumbrake"));
+    EXPECT_EQ(core::DatabaseAccount::load().user, QStringLiteral("sysdba"));
+    EXPECT_EQ(core::DatabaseAccount::load().password, QStringLiteral("plumbrake"));
 
-    const QString secret = app::SecretBox(dir.path()).protect("s3cret");
+    const QString secret = core::SecretBox(dir.path()).protect("s3cret");
     write("veritabani.ini", ("[General]\nuser=STORE\npassword=" + secret + "\n").toUtf8());
-    EXPECT_EQ(app::DatabaseAccount::load().user, QStringLiteral("STORE"));
-    EXPECT_EQ(app::DatabaseAccount::load().password, QStringLiteral("s3cret"));
+    EXPECT_EQ(core::DatabaseAccount::load().user, QStringLiteral("STORE"));
+    EXPECT_EQ(core::DatabaseAccount::load().password, QStringLiteral("s3cret"));
 
     qputenv("ISC_USER", "ENVUSER");
     qputenv("ISC_PASSWORD", "envpw");
-    EXPECT_EQ(app::DatabaseAccount::load().user, QStringLiteral("ENVUSER"));
-    EXPECT_EQ(app::DatabaseAccount::load().password, QStringLiteral("envpw"));
+    EXPECT_EQ(core::DatabaseAccount::load().user, QStringLiteral("ENVUSER"));
+    EXPECT_EQ(core::DatabaseAccount::load().password, QStringLiteral("envpw"));
 }
 
 // Values are taken whole, as on the connection files: nothing an ini parser
@@ -146,7 +146,7 @@ class VeritabaniIniTest : public DatabaseAccountTest, public ::testing::WithPara
 TEST_P(VeritabaniIniTest, ReadsUserAndPasswordLinesRaw) {
     write("veritabani.ini", GetParam().bytes);
     QString problem;
-    const app::DatabaseAccount account = app::DatabaseAccount::load(&problem);
+    const core::DatabaseAccount account = core::DatabaseAccount::load(&problem);
     EXPECT_EQ(account.user, GetParam().user);
     EXPECT_EQ(account.password, GetParam().password);
     EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
@@ -171,14 +171,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DatabaseAccountTest, UnreadableProtectedPasswordIsEmptyAndNamesTheFile) {
     const QString keyPath = QDir(dir.path()).filePath("terminal.key");
     QTemporaryDir other;
-    const QString foreign = app::SecretBox(other.path()).protect("s3cret");
+    const QString foreign = core::SecretBox(other.path()).protect("s3cret");
     struct Case {
         const char* name;
         std::function<void()> prepareKey;
     };
     const Case cases[] = {
         {"no key", [&] { QFile::remove(keyPath); }},
-        {"another key", [&] { app::SecretBox(dir.path()).protect("x"); }},
+        {"another key", [&] { core::SecretBox(dir.path()).protect("x"); }},
         {"empty key", [&] { write("terminal.key", ""); }},
     };
     for (const Case& c : cases) {
@@ -186,8 +186,8 @@ TEST_F(DatabaseAccountTest, UnreadableProtectedPasswordIsEmptyAndNamesTheFile) {
         c.prepareKey();
         write("veritabani.ini", ("user=STORE\npassword=" + foreign + "\n").toUtf8());
         QString problem;
-        app::DatabaseAccount account;
-        ASSERT_NO_THROW(account = app::DatabaseAccount::load(&problem)) << c.name;
+        core::DatabaseAccount account;
+        ASSERT_NO_THROW(account = core::DatabaseAccount::load(&problem)) << c.name;
         EXPECT_EQ(account.user, QStringLiteral("STORE")) << c.name;
         EXPECT_EQ(account.password, QString()) << c.name;
         EXPECT_TRUE(problem.contains("\"veritabani.ini\"")) << c.name << ": " << problem.toStdString();
@@ -203,16 +203,16 @@ struct DamagedKeyCase {
 class DamagedKeyTest : public SettingsTest, public ::testing::WithParamInterface<DamagedKeyCase> {};
 
 TEST_P(DamagedKeyTest, CountsAsLostAndTheNextSaveMakesANewKey) {
-    app::ConnectionFile::save("server.txt", {"", "ADMIN", "1234", "/db.fdb", "COM1:"});
+    core::ConnectionFile::save("server.txt", {"", "ADMIN", "1234", "/db.fdb", "COM1:"});
     write("terminal.key", GetParam().key);
 
     QString problem;
-    EXPECT_EQ(app::ConnectionFile::load("server.txt", &problem), (QStringList{"", "ADMIN", "", "/db.fdb", "COM1:"}));
+    EXPECT_EQ(core::ConnectionFile::load("server.txt", &problem), (QStringList{"", "ADMIN", "", "/db.fdb", "COM1:"}));
     EXPECT_TRUE(problem.contains("\"server.txt\"")) << problem.toStdString();
 
-    ASSERT_NO_THROW(app::ConnectionFile::save("server.txt", {"", "ADMIN", "4321", "/db.fdb", "COM1:"}));
+    ASSERT_NO_THROW(core::ConnectionFile::save("server.txt", {"", "ADMIN", "4321", "/db.fdb", "COM1:"}));
     problem.clear();
-    EXPECT_EQ(app::ConnectionFile::load("server.txt", &problem),
+    EXPECT_EQ(core::ConnectionFile::load("server.txt", &problem),
               (QStringList{"", "ADMIN", "4321", "/db.fdb", "COM1:"}));
     EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
     EXPECT_EQ(QFileInfo(QDir(dir.path()).filePath("terminal.key")).size(), 32);
@@ -229,7 +229,7 @@ TEST_F(SettingsTest, KeyIsOwnerOnlyAndWrittenWhole) {
     const QString keyPath = QDir(dir.path()).filePath("terminal.key");
     // Whatever the process's mask would allow.
     const mode_t oldMask = ::umask(0);
-    const QString stored = app::SecretBox(dir.path()).protect("pw");
+    const QString stored = core::SecretBox(dir.path()).protect("pw");
     ::umask(oldMask);
     EXPECT_EQ(QFileInfo(keyPath).permissions() & others, QFileDevice::Permissions());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"terminal.key"}) << "no temporary left behind";
@@ -237,7 +237,7 @@ TEST_F(SettingsTest, KeyIsOwnerOnlyAndWrittenWhole) {
     // A key that others can read is closed to them when it is read.
     ASSERT_TRUE(QFile::setPermissions(keyPath, QFileInfo(keyPath).permissions() | QFileDevice::ReadOther |
                                                    QFileDevice::ReadGroup));
-    EXPECT_EQ(app::SecretBox(dir.path()).reveal(stored), QStringLiteral("pw"));
+    EXPECT_EQ(core::SecretBox(dir.path()).reveal(stored), QStringLiteral("pw"));
     EXPECT_EQ(QFileInfo(keyPath).permissions() & others, QFileDevice::Permissions());
 }
 
@@ -249,17 +249,17 @@ TEST_F(SettingsTest, UnusableFileTextsSayWhatIsWrong) {
         QString expected;
     };
     const Case cases[] = {
-        {"missing", nullptr, app::ConnectionFile::missingText("server.txt")},
-        {"empty", "", app::ConnectionFile::shortText("server.txt", 0)},
-        {"short", "h\r\nu\r\n", app::ConnectionFile::shortText("server.txt", 2)},
+        {"missing", nullptr, core::ConnectionFile::missingText("server.txt")},
+        {"empty", "", core::ConnectionFile::shortText("server.txt", 0)},
+        {"short", "h\r\nu\r\n", core::ConnectionFile::shortText("server.txt", 2)},
     };
     for (const Case& c : cases) {
         QFile::remove(QDir(dir.path()).filePath("server.txt"));
         if (c.bytes)
             write("server.txt", c.bytes);
-        EXPECT_EQ(app::ConnectionFile::unusableText("server.txt"), c.expected) << c.name;
+        EXPECT_EQ(core::ConnectionFile::unusableText("server.txt"), c.expected) << c.name;
     }
-    EXPECT_TRUE(app::ConnectionFile::shortText("server.txt", 0).contains("0 satır"));
+    EXPECT_TRUE(core::ConnectionFile::shortText("server.txt", 0).contains("0 satır"));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "app/InvoiceFirm.h"
+#include "invoice/InvoiceFirm.h"
 
 #include "toolkit/Dialogs.h"
 
-namespace app {
+namespace invoice {
 
 namespace {
 const QString PickFirm = QStringLiteral("Listeden Firma Seçiniz");
@@ -31,4 +31,4 @@ std::optional<InvoiceFirm> pickedInvoiceFirm(data::Query& firms, const QString& 
     return firm;
 }
 
-} // namespace app
+} // namespace invoice

@@ -1,4 +1,4 @@
-#include "toolkit/Regional.h"
+#include "base/Regional.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "toolkit/Errors.h"
+#include "base/Errors.h"
 
 namespace tk {
 

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "core/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,10 +7,10 @@
 
 #include <utility>
 
-#include "app/SecretBox.h"
-#include "toolkit/Errors.h"
+#include "core/SecretBox.h"
+#include "base/Errors.h"
 
-namespace app {
+namespace core {
 
 namespace {
 QString& currentDir() {
@@ -188,4 +188,4 @@ DatabaseAccount DatabaseAccount::load(QString* problem) {
     return account;
 }
 
-} // namespace app
+} // namespace core

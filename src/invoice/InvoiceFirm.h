@@ -11,7 +11,7 @@
 
 #include "data/Database.h"
 
-namespace app {
+namespace invoice {
 
 struct InvoiceFirm {
     QString id;            // cid as text, as invoice headers keep it
@@ -26,4 +26,4 @@ struct InvoiceFirm {
 // list was filled, shows "Listeden Firma Seçiniz" and gives nothing.
 std::optional<InvoiceFirm> pickedInvoiceFirm(data::Query& firms, const QString& pickedName);
 
-} // namespace app
+} // namespace invoice

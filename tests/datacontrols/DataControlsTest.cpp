@@ -12,7 +12,7 @@
 #include "data/Database.h"
 #include "support/DialogRecorder.h"
 #include "support/TestDb.h"
-#include "toolkit/DataControls.h"
+#include "datacontrols/DataControls.h"
 
 namespace {
 
