@@ -60,7 +60,7 @@ if [[ ! -f $arm64_root/.complete ]]; then
   touch "$arm64_root/.complete"
 fi
 
-targets=(${TERMINAL_ARM64_TARGETS:-terminal test_data test_toolkit test_sales})
+targets=(${TERMINAL_ARM64_TARGETS:-terminal test_data test_base test_sales})
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" \
   -DTERMINAL_ARM64_ROOT="$arm64_root" >/dev/null
@@ -80,7 +80,7 @@ export QT_QPA_PLATFORM=offscreen
 export FIREBIRD_LOCK=$build/firebird-lock
 mkdir -p "$FIREBIRD_LOCK"
 unset FIREBIRD TERMINAL_TEST_SERVER
-# The regional formats' cases (tests/toolkit/RegionalTest.cpp) and the slip's.
+# The regional formats' cases (tests/base/RegionalTest.cpp) and the slip's.
 formats='^(Dates|FloatToStr|FormatFloat|LineTotal|RoundTo|StrToAmount|StrToFloat|StrToInt|TruncTo|Slip[A-Za-z]*)\.'
 start=$(date +%s)
 status=0

@@ -127,6 +127,19 @@ void setHeaderDiscount(data::Connection& connection, const QVariant& satId, cons
     block.param("SATEKISKYUZDE").setValue(percent);
     block.execSql();
     requireOpen(block);
+    connection.transaction().commitRetaining();
+}
+
+bool headerDiscountStored(data::Connection& connection, const QVariant& satId, const QVariant& percent) {
+    data::Query q(connection);
+    q.readOnly = true;
+    q.setSql(QStringLiteral("select satid from sbaslik where satid = :SATID and satekiskyuzde = :SATEKISKYUZDE"));
+    q.param("SATID").setValue(satId);
+    q.param("SATEKISKYUZDE").setValue(percent);
+    q.open();
+    const bool stored = !q.isEmpty();
+    q.close();
+    return stored;
 }
 
 SaleClosing::SaleClosing(core::Terminal& terminal, data::Query& header)

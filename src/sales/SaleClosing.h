@@ -56,10 +56,16 @@ struct StoredHeader {
 };
 StoredHeader storedHeader(data::Connection& connection, const QString& satId);
 
-// The list's "Kaydet": the extra discount percent of an open header. Not
-// committed here; the next commit keeps it. Raises SaleNotOpen when the
-// header is closed or gone.
+// The list's "Kaydet": the extra discount percent of an open header,
+// committed at once: a header updated and left uncommitted stays locked
+// against every other terminal's "hesapla" and closing, and a dropped link
+// would lose the percent unseen. Raises SaleNotOpen when the header is
+// closed or gone, having written nothing.
 void setHeaderDiscount(data::Connection& connection, const QVariant& satId, const QVariant& percent);
+
+// Whether sale `satId` holds `percent` as its extra discount: for reading
+// back a "Kaydet" whose commit went unanswered.
+bool headerDiscountStored(data::Connection& connection, const QVariant& satId, const QVariant& percent);
 
 class SaleClosing {
 public:

@@ -248,8 +248,9 @@ void TForm6::Button5Click() {
         ib1.cancel();
         // Only the percent, and only while the header is open: another
         // terminal may have closed the sale since it was listed.
+        const QVariant satId = ib1.fieldByName(QStringLiteral("SATID")).value();
         try {
-            sales::setHeaderDiscount(terminal.connection(), ib1.fieldByName(QStringLiteral("SATID")).value(), percent);
+            sales::setHeaderDiscount(terminal.connection(), satId, percent);
         } catch (const sales::SaleNotOpen& e) {
             tk::showMessage(e.message());
             // The list shows the headers as stored: the closed one leaves
@@ -259,10 +260,31 @@ void TForm6::Button5Click() {
             if (!ib1.isEmpty())
                 ib1AfterScroll();
             return;
+        } catch (...) {
+            showDiscountIfStored(satId, percent);
+            throw;
         }
         ib1.refresh();
     } else {
         tk::showMessage(ClosedCannotChange);
+    }
+}
+
+void TForm6::showDiscountIfStored(const QVariant& satId, const QVariant& percent) {
+    // A commit whose answer was lost may have been kept all the same: the
+    // list is read again on the sale, so that the clerk sees the percent
+    // stored instead of saving it a second time in the dark.
+    try {
+        if (!sales::headerDiscountStored(terminal.connection(), satId, percent))
+            return;
+        if (!ib1.active())
+            ib1.open();
+        else
+            ib1.refresh();
+        if (locate(ib1, QStringLiteral("SATID"), satId.toLongLong()))
+            ib1AfterScroll();
+    } catch (const std::exception&) {
+        // The error of "Kaydet" itself is the one to show.
     }
 }
 

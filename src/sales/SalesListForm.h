@@ -60,5 +60,8 @@ private:
     // Shows the current header's number, customer and total (sattoplam) right
     // after a listing opened.
     void showListedHeader();
+    // "Kaydet" failed with its outcome unknown: shows the sale again when
+    // its percent was kept.
+    void showDiscountIfStored(const QVariant& satId, const QVariant& percent);
 };
 

@@ -38,13 +38,6 @@ const QString ShelfInsert = QStringLiteral(
     "insert into RAFBARKODU (RFBRKDNO, RFBRKDURAD, RFBRKID, RFSATFIY, RFURID) "
     "values (:RFBRKDNO, :RFBRKDURAD, :RFBRKID, :RFSATFIY, :RFURID)");
 
-const QString MovementInsert = QStringLiteral(
-    "insert into STOK (STADET, STASFNO, STASID, STBARKOD, STID, STTIP, STUAD, STUID) "
-    "values (:STADET, :STASFNO, :STASID, :STBARKOD, :STID, :STTIP, :STUAD, :STUID)");
-// Matches no row: the query opens empty and only receives the new movement.
-const QString NoMovement = QStringLiteral("select * from stok where stasfno = :STASFNO");
-const QString NoMovementKey = QStringLiteral("vumpo");
-
 const QString TooShort = QStringLiteral("En az 5 Karakter girmelisiniz..");
 const QString AskNewProduct = QStringLiteral("Bu Barkodda/İsimde Ürün Yok..\n\rYeni ürün eklemek istiyormusunuz?");
 const QString SeveralProducts = QStringLiteral("Birden çok ürün bulundu..");
@@ -59,8 +52,6 @@ const QString NotSavedSecondBarcode = QStringLiteral(
     "Ürün ana barkoduyla bulunamadı, kaydedilmedi..\n\r"
     "İkinci barkoduyla bulunan ürün bu ekrandan kaydedilemez.");
 
-const QString InitialStockDocument = QStringLiteral("ILK STOK");
-const QString CorrectionDocument = QStringLiteral("STKDZN");
 
 
 
@@ -89,6 +80,7 @@ TForm3::TForm3(core::Terminal& terminal, QWidget* owner)
       ib3(terminal.connection(), QStringLiteral("ib3")),
       ibq(terminal.connection(), QStringLiteral("ibq")),
       ibstok(terminal.connection(), QStringLiteral("ibstok")),
+      stockEntry(ibstok),
       ib4(terminal.connection(), QStringLiteral("ib4")),
       ib2(terminal.connection(), QStringLiteral("ib2")) {
     createQueries();
@@ -127,8 +119,6 @@ void TForm3::createQueries() {
     ibq.setDisplayLabel(QStringLiteral("RFBRKDURAD"), QStringLiteral("Ürün Adı"));
     ibq.setDisplayLabel(QStringLiteral("RFSATFIY"), QStringLiteral("Sat.Fiy"));
 
-    ibstok.insertSql = MovementInsert;
-    ibstok.keyField = QStringLiteral("STID");
     ibstok.afterClose = [this] { ibstokAfterClose(); };
 
     ib2.readOnly = true;
@@ -626,25 +616,9 @@ void TForm3::TabSheet2Hide() {
     ib2.close();
 }
 
-void TForm3::prepareMovement() {
-    ibstok.close();
-    ibstok.setSql(NoMovement);
-    ibstok.paramByName(QStringLiteral("STASFNO")).setAsString(NoMovementKey);
-}
-
-void TForm3::insertMovement(const QString& document, const QString& direction) {
+stock::MovedProduct TForm3::productShown() {
     auto product = [this](const char* column) { return ib1.fieldByName(QString::fromLatin1(column)).asString(); };
-    auto movement = [this](const char* column) -> data::Field& {
-        return ibstok.fieldByName(QString::fromLatin1(column));
-    };
-    ibstok.open();
-    ibstok.insert();
-    movement("STASFNO").setAsString(document);
-    movement("STASID").setAsString(QStringLiteral("0"));
-    movement("STUID").setAsString(product("uid"));
-    movement("STUAD").setAsString(product("uad"));
-    movement("STBARKOD").setAsString(product("ubarkod"));
-    movement("STTIP").setAsString(direction);
+    return {product("uid"), product("uad"), product("ubarkod")};
 }
 
 // The stock is read from the database in the transaction that stores the
@@ -658,7 +632,7 @@ void TForm3::Button7Click() {
     const qint64 counted = tk::strToInt(Edit5->text());
 
     terminal.connection().disconnect();
-    prepareMovement();
+    stockEntry.prepare();
     ib1.open();
     if (!ib1.active())
         return;   // several products: the open event said so
@@ -674,11 +648,9 @@ void TForm3::Button7Click() {
         return;
     }
 
-    insertMovement(CorrectionDocument, current < counted ? stock::StockIn : stock::StockOut);
-    ibstok.fieldByName(QStringLiteral("STADET")).setAsInteger(counted - current);
-    ibstok.post();
-    ibstok.applyUpdates();
-    const QString difference = ibstok.fieldByName(QStringLiteral("STADET")).asString();
+    const QString difference =
+        stockEntry.book(stock::CorrectionDocument, current < counted ? stock::StockIn : stock::StockOut,
+                        productShown(), [&](data::Field& quantity) { quantity.setAsInteger(counted - current); });
     terminal.transaction().commitRetaining();
     Label7->setCaption(QString::number(counted));
 
@@ -697,7 +669,7 @@ void TForm3::Button3Click() {
             tk::showMessage(NoActiveProduct);
             return;
         }
-        prepareMovement();
+        stockEntry.prepare();
         rereadByMainBarcode();
         if (!ib1.active())
             return;
@@ -705,10 +677,8 @@ void TForm3::Button3Click() {
             tk::showMessage(NoActiveProduct);
             return;
         }
-        insertMovement(InitialStockDocument, stock::StockIn);
-        ibstok.fieldByName(QStringLiteral("STADET")).setAsString(Edit6->text());
-        ibstok.post();
-        ibstok.applyUpdates();
+        stockEntry.book(stock::InitialStockDocument, stock::StockIn, productShown(),
+                        [this](data::Field& quantity) { quantity.setAsString(Edit6->text()); });
         ib1.close();
         terminal.transaction().commitRetaining();
         ibstok.close();

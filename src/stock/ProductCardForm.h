@@ -16,6 +16,7 @@
 #include "data/Database.h"
 #include "datacontrols/DataControls.h"
 #include "toolkit/Widgets.h"
+#include "stock/StockEntry.h"
 
 class TForm3 : public tk::Form {
     Q_OBJECT
@@ -39,6 +40,8 @@ public:
     data::Query ib3;
     data::Query ibq;
     data::Query ibstok;
+    // The initial stock and the correction, booked through ibstok.
+    stock::StockEntry stockEntry;
     data::Query ib4;
     data::Query ib2;
 
@@ -129,10 +132,8 @@ private:
     void showProduct();
     // Writes the card's boxes into the current row of ib1.
     void writeProduct();
-    // An empty ibstok to insert one movement into.
-    void prepareMovement();
-    // Inserts a movement of the product in ib1 into ibstok (not posted).
-    void insertMovement(const QString& document, const QString& direction);
+    // The product in ib1, for a movement of its stock.
+    stock::MovedProduct productShown();
 
     // Asks whether to register the shelf barcode of the product just saved.
     void offerShelfBarcode();

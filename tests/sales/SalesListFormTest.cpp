@@ -350,8 +350,11 @@ TEST_F(SalesListTest, KaydetStoresTheDiscountOfAnOpenHeaderOnly) {
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
     EXPECT_EQ(f.Edit1->text(), "15");
     EXPECT_EQ(f.Label4->caption(), "3") << "the saved header stays current";
+    // Committed at once: another terminal sees it, and the header is not
+    // left locked against its "hesapla" and closing.
+    EXPECT_EQ(header("3", "satekiskyuzde"), "15");
+    db.exec(QStringLiteral("update sbaslik set sattoplam = 99 where satid = 3"));
 
-    // The next listing commits it.
     listHeaders(true);
     EXPECT_EQ(header("3", "satekiskyuzde"), "15");
     EXPECT_EQ(header("2", "satekiskyuzde"), "10");

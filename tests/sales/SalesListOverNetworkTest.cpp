@@ -149,4 +149,27 @@ TEST_F(SalesListOverNetwork, TheListGetsOverACutLink) {
     }
 }
 
+// The answer of the commit of "Kaydet" is lost: the link drops while the
+// server commits the discount. The list reads the sale back and shows the
+// percent as stored, and the header is committed, not left locked against
+// another terminal's "hesapla" or closing.
+TEST_F(SalesListOverNetwork, AKaydetWhoseCommitAnswerWasLostShowsTheStoredPercent) {
+    db.addSlowCommits({"SBASLIK"});
+    proxy->setSlowAnswersLost(1500);
+    list = std::make_unique<TForm6>(terminal, login.get());
+    TForm6& f = activate(*list);
+    testsupport::click(f.Button1);
+    ASSERT_EQ(f.Label4->caption(), QStringLiteral("70"));
+
+    db.exec(QStringLiteral("insert into slow_commits values ('SBASLIK')"));
+    f.Edit1->setText(QStringLiteral("15"));
+    testsupport::click(f.Button5);
+    db.exec(QStringLiteral("delete from slow_commits"));
+    EXPECT_EQ(dialogs.errors().size(), 1) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("select satekiskyuzde from sbaslik where satid = 70")), QStringLiteral("15"));
+    EXPECT_EQ(f.Label4->caption(), QStringLiteral("70"));
+    EXPECT_EQ(f.Edit1->text(), QStringLiteral("15"));
+    db.exec(QStringLiteral("update sbaslik set sattoplam = 99 where satid = 70"));
+}
+
 } // namespace

@@ -1,0 +1,52 @@
+#include "stock/StockEntry.h"
+
+namespace stock {
+
+const QString InitialStockDocument = QStringLiteral("ILK STOK");
+const QString CorrectionDocument = QStringLiteral("STKDZN");
+
+namespace {
+const QString MovementInsert = QStringLiteral(
+    "insert into STOK (STADET, STASFNO, STASID, STBARKOD, STID, STTIP, STUAD, STUID) "
+    "values (:STADET, :STASFNO, :STASID, :STBARKOD, :STID, :STTIP, :STUAD, :STUID)");
+// Matches no row: the query opens empty and only receives the new movement.
+const QString NoMovement = QStringLiteral("select * from stok where stasfno = :STASFNO");
+const QString NoMovementKey = QStringLiteral("vumpo");
+} // namespace
+
+StockEntry::StockEntry(data::Query& movements) : movements_(movements) {
+    movements_.insertSql = MovementInsert;
+    movements_.keyField = QStringLiteral("STID");
+}
+
+void StockEntry::prepare() {
+    movements_.close();
+    movements_.setSql(NoMovement);
+    movements_.paramByName(QStringLiteral("STASFNO")).setAsString(NoMovementKey);
+}
+
+QString StockEntry::book(const QString& document, const QString& direction, const MovedProduct& product,
+                         const std::function<void(data::Field& quantity)>& setQuantity) {
+    auto movement = [this](const char* column) -> data::Field& {
+        return movements_.fieldByName(QString::fromLatin1(column));
+    };
+    movements_.open();
+    movements_.insert();
+    try {
+        movement("STASFNO").setAsString(document);
+        movement("STASID").setAsString(QStringLiteral("0"));
+        movement("STUID").setAsString(product.id);
+        movement("STUAD").setAsString(product.name);
+        movement("STBARKOD").setAsString(product.barcode);
+        movement("STTIP").setAsString(direction);
+        setQuantity(movement("STADET"));
+    } catch (...) {
+        movements_.cancel();
+        throw;
+    }
+    movements_.post();
+    movements_.applyUpdates();
+    return movement("STADET").asString();
+}
+
+} // namespace stock

@@ -1,0 +1,45 @@
+#pragma once
+
+// The stock movements the product card books by hand: an initial stock
+// ("Stok Ekle") and the correction after a count on its stock page. Each is
+// one row of `stok`, inserted through the card's movement query, which is
+// opened empty first so that it receives only the new movement. The
+// caller commits.
+
+#include <QString>
+#include <functional>
+
+#include "data/Database.h"
+
+namespace stock {
+
+extern const QString InitialStockDocument;  // "ILK STOK"
+extern const QString CorrectionDocument;    // "STKDZN"
+
+// The product a movement is for, as the card found it.
+struct MovedProduct {
+    QString id;
+    QString name;
+    QString barcode;
+};
+
+class StockEntry {
+public:
+    // `movements` is the card's movement query (its ibstok).
+    explicit StockEntry(data::Query& movements);
+
+    // Empties the movement query, so that opening it reads no rows.
+    void prepare();
+
+    // Inserts and sends one movement of `product`: `direction` is
+    // stock::StockIn or stock::StockOut, `setQuantity` sets its quantity
+    // (a typed text converts as the column takes it, or is refused before
+    // anything is sent). Returns the quantity as stored.
+    QString book(const QString& document, const QString& direction, const MovedProduct& product,
+                 const std::function<void(data::Field& quantity)>& setQuantity);
+
+private:
+    data::Query& movements_;
+};
+
+} // namespace stock
