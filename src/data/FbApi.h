@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,15 @@ public:
 private:
     T* p_ = nullptr;
 };
+
+// A parameter block being built (attach, transaction, service).
+struct XpbDeleter {
+    void operator()(Firebird::IXpbBuilder* b) const {
+        if (b)
+            b->dispose();
+    }
+};
+using Xpb = std::unique_ptr<Firebird::IXpbBuilder, XpbDeleter>;
 
 // One column (or parameter) of a message as the server described it.
 struct Column {

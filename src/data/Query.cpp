@@ -3,12 +3,12 @@
 
 #include <ibase.h>
 
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
 #include <exception>
 
+#include "data/ChangeText.h"
 #include "data/DatabaseImpl.h"
 #include "data/SqlText.h"
 
@@ -20,13 +20,6 @@ namespace {
 
 constexpr size_t kMaxPrepared = 6;
 
-
-bool sameValue(const QVariant& a, const QVariant& b) {
-    const bool an = fb::isNullValue(a), bn = fb::isNullValue(b);
-    if (an || bn)
-        return an == bn;
-    return a == b;
-}
 
 const QVariant kNull;
 
@@ -1013,15 +1006,6 @@ void Query::resolveKeys() {
 
 namespace {
 enum ChangeKind { kInsert = 0, kUpdate = 1, kDelete = 2 };
-
-// A key column as written in a RETURNING clause: a plain name as it is
-// (unquoted names match without regard to case), anything else quoted. A
-// name from the system tables is the stored name: plain only in upper case.
-QString keyName(const QString& k, bool stored) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
-    const bool asIs = plain.match(k).hasMatch() && (!stored || k == k.toUpper());
-    return asIs ? k : sql::quoteIdent(k);
-}
 } // namespace
 
 void Query::applyChange(int kind, Row* row, const std::vector<QVariant>& original) {
@@ -1042,13 +1026,6 @@ void Query::applyChange(int kind, Row* row, const std::vector<QVariant>& origina
                 return static_cast<int>(i);
         return -1;
     };
-    // Columns of the result that read the select's table, by column name.
-    auto tableColumn = [&](const QString& column) -> int {
-        for (size_t i = 0; i < d.columns.size(); ++i)
-            if (d.columns[i].relation == d.keysTable && d.columns[i].field.compare(column, Qt::CaseInsensitive) == 0)
-                return static_cast<int>(i);
-        return -1;
-    };
 
     QString text;
     std::vector<QVariant> values;
@@ -1063,12 +1040,8 @@ void Query::applyChange(int kind, Row* row, const std::vector<QVariant>& origina
                 keys = d.keys;
             else if (!table.isEmpty())
                 keys = table == d.keysTable ? d.keys : cd.primaryKeyOf(table);
-            QStringList returning;
-            for (const QString& k : keys)
-                if (fieldIndex(k) >= 0)
-                    returning << keyName(k, keyField.trimmed().isEmpty());
-            if (!returning.isEmpty() && returning.size() == keys.size())
-                text = sql::trimStatement(text) + QStringLiteral("\nreturning ") + returning.join(QStringLiteral(", "));
+            if (std::all_of(keys.begin(), keys.end(), [&](const QString& k) { return fieldIndex(k) >= 0; }))
+                text = sql::withReturning(text, keys, keyField.trimmed().isEmpty());
         }
         const int index = prepareText(text);
         values = rowParamValues(d.prepared[static_cast<size_t>(index)].names, source);
@@ -1077,83 +1050,19 @@ void Query::applyChange(int kind, Row* row, const std::vector<QVariant>& origina
             throw DatabaseError(QStringLiteral(
                 "Cannot apply updates of \"%1\": no statement given and the select does not read exactly one table")
                                     .arg(name_));
-        std::vector<int> cols;
+        std::vector<sql::ChangeColumn> columns;
         for (size_t i = 0; i < d.columns.size(); ++i)
             if (d.columns[i].relation == d.keysTable && !d.columns[i].field.isEmpty())
-                cols.push_back(static_cast<int>(i));
-        std::vector<int> keyCols;
-        for (const QString& k : d.keys) {
-            const int c = tableColumn(k);
-            if (c >= 0)
-                keyCols.push_back(c);
-        }
-        if (keyCols.size() != static_cast<size_t>(d.keys.size()))
-            keyCols.clear();
-        const QString table = sql::quoteIdent(d.keysTable);
-        auto col = [&](int i) { return sql::quoteIdent(d.columns[static_cast<size_t>(i)].field); };
-        auto changed = [&](int i) {
-            const auto c = static_cast<size_t>(i);
-            return !sameValue(source.values[c], source.original[c]);
-        };
-        auto where = [&](const std::vector<int>& changedCols) {
-            std::vector<int> by;
-            if (updateMode == UpdateMode::WhereKeyOnly && !keyCols.empty()) {
-                by = keyCols;
-            } else if (updateMode == UpdateMode::WhereChanged && !keyCols.empty()) {
-                by = keyCols;
-                for (int c : changedCols)
-                    if (std::find(by.begin(), by.end(), c) == by.end())
-                        by.push_back(c);
-            } else {
-                for (int c : cols)
-                    if (d.columns[static_cast<size_t>(c)].fieldType != FieldType::Blob)
-                        by.push_back(c);
-            }
-            QStringList parts;
-            for (int c : by) {
-                parts << col(c) + QStringLiteral(" is not distinct from ?");
-                values.push_back(source.original[static_cast<size_t>(c)]);
-            }
-            return parts.join(QStringLiteral(" and "));
-        };
-        if (kind == kInsert) {
-            QStringList names, marks;
-            for (int c : cols)
-                if (!fb::isNullValue(source.values[static_cast<size_t>(c)])) {
-                    names << col(c);
-                    marks << QStringLiteral("?");
-                    values.push_back(source.values[static_cast<size_t>(c)]);
-                }
-            text = names.isEmpty() ? QStringLiteral("insert into %1 default values").arg(table)
-                                   : QStringLiteral("insert into %1 (%2) values (%3)")
-                                         .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-            QStringList returning;
-            for (int c : keyCols)
-                returning << col(c);
-            if (!returning.isEmpty())
-                text += QStringLiteral(" returning ") + returning.join(QStringLiteral(", "));
-        } else if (kind == kUpdate) {
-            std::vector<int> changedCols;
-            for (int c : cols)
-                if (changed(c))
-                    changedCols.push_back(c);
-            if (changedCols.empty())
-                return;
-            QStringList sets;
-            for (int c : changedCols) {
-                sets << col(c) + QStringLiteral(" = ?");
-                values.push_back(source.values[static_cast<size_t>(c)]);
-            }
-            const QString cond = where(changedCols);
-            text = QStringLiteral("update %1 set %2").arg(table, sets.join(QStringLiteral(", ")));
-            if (!cond.isEmpty())
-                text += QStringLiteral(" where ") + cond;
-        } else {
-            const QString cond = where({});
-            text = QStringLiteral("delete from %1").arg(table);
-            if (!cond.isEmpty())
-                text += QStringLiteral(" where ") + cond;
-        }
+                columns.push_back({d.columns[i].field, d.columns[i].fieldType == FieldType::Blob, source.values[i],
+                                   source.original[i]});
+        const sql::ChangeStatement st =
+            kind == kInsert   ? sql::insertStatement(d.keysTable, columns, d.keys)
+            : kind == kUpdate ? sql::updateStatement(d.keysTable, columns, d.keys, updateMode)
+                              : sql::deleteStatement(d.keysTable, columns, d.keys, updateMode);
+        if (st.text.isEmpty())
+            return;  // an update that changes nothing
+        text = st.text;
+        values = st.values;
     }
 
     const int index = prepareText(text);

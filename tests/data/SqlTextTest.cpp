@@ -1,10 +1,13 @@
 // Reading statement texts as the server will: :NAME placeholders outside
-// literals, quoted names and comments.
+// literals, quoted names and comments; and writing the statements that send
+// a query's changes when it was given none.
 
 #include <gtest/gtest.h>
 
+#include "data/ChangeText.h"
 #include "data/SqlText.h"
 
+using data::UpdateMode;
 using namespace data::sql;
 
 namespace {
@@ -130,6 +133,170 @@ TEST(SqlText, ScriptStatementsFollowTheTerminator) {
         for (const char* st : c.statements)
             expected.push_back(QString::fromLatin1(st));
         EXPECT_EQ(scriptStatements(QString::fromLatin1(c.script)), expected);
+    }
+}
+
+// The values bound to a written statement, in order, as text ("null" for none).
+QStringList shown(const std::vector<QVariant>& values) {
+    QStringList out;
+    for (const QVariant& v : values)
+        out << (v.isValid() ? v.toString() : QStringLiteral("null"));
+    return out;
+}
+
+ChangeColumn column(const char* name, QVariant original, QVariant value, bool blob = false) {
+    return {QString::fromLatin1(name), blob, std::move(value), std::move(original)};
+}
+
+// A row of STOK as a select read it and a clerk then changed it: the name
+// changed, the code stayed, the price went from nothing to a value, the
+// picture (a blob) stayed.
+std::vector<ChangeColumn> editedRow() {
+    return {column("SID", 7, 7), column("SKOD", "K1", "K1"), column("SAD", "old", "new"),
+            column("SFIYAT", QVariant(), 2.5), column("SRESIM", QByteArray("img"), QByteArray("img"), true)};
+}
+
+// The row is found by the key alone, by the key and what changed, or, with
+// no key in the result, by every column the server can compare; values go
+// in the order of the placeholders: the new ones first, then the originals.
+TEST(ChangeText, UpdatesFindTheRowAsTheModeSays) {
+    const QStringList key{QStringLiteral("SID")};
+    struct Case {
+        const char* name;
+        UpdateMode mode;
+        QStringList keys;
+        std::vector<ChangeColumn> columns;
+        const char* text;
+        QStringList values;
+    } cases[] = {
+        {"by every column but the blob", UpdateMode::WhereAll, key, editedRow(),
+         "update \"STOK\" set \"SAD\" = ?, \"SFIYAT\" = ? where \"SID\" is not distinct from ? and "
+         "\"SKOD\" is not distinct from ? and \"SAD\" is not distinct from ? and \"SFIYAT\" is not distinct from ?",
+         {"new", "2.5", "7", "K1", "old", "null"}},
+        {"by the key", UpdateMode::WhereKeyOnly, key, editedRow(),
+         "update \"STOK\" set \"SAD\" = ?, \"SFIYAT\" = ? where \"SID\" is not distinct from ?",
+         {"new", "2.5", "7"}},
+        {"by the key and what changed", UpdateMode::WhereChanged, key, editedRow(),
+         "update \"STOK\" set \"SAD\" = ?, \"SFIYAT\" = ? where \"SID\" is not distinct from ? and "
+         "\"SAD\" is not distinct from ? and \"SFIYAT\" is not distinct from ?",
+         {"new", "2.5", "7", "old", "null"}},
+        {"a changed key is compared once", UpdateMode::WhereChanged, key,
+         {column("SID", 7, 8), column("SAD", "a", "a")},
+         "update \"STOK\" set \"SID\" = ? where \"SID\" is not distinct from ?", {"8", "7"}},
+        {"a key the result lacks is no key", UpdateMode::WhereKeyOnly,
+         {QStringLiteral("SID"), QStringLiteral("SDEPO")}, {column("SID", 7, 7), column("SAD", "a", "b")},
+         "update \"STOK\" set \"SAD\" = ? where \"SID\" is not distinct from ? and \"SAD\" is not distinct from ?",
+         {"b", "7", "a"}},
+        {"keys match without regard to case, in the key's order", UpdateMode::WhereKeyOnly,
+         {QStringLiteral("sira"), QStringLiteral("sid")},
+         {column("SID", 7, 7), column("SIRA", 2, 2), column("SAD", "a", "b")},
+         "update \"STOK\" set \"SAD\" = ? where \"SIRA\" is not distinct from ? and \"SID\" is not distinct from ?",
+         {"b", "2", "7"}},
+        {"a value that became null is a change", UpdateMode::WhereKeyOnly, key,
+         {column("SID", 7, 7), column("SAD", "a", QVariant())},
+         "update \"STOK\" set \"SAD\" = ? where \"SID\" is not distinct from ?", {"null", "7"}},
+        {"null stayed null: nothing to send", UpdateMode::WhereKeyOnly, key,
+         {column("SID", 7, 7), column("SAD", QVariant(), QVariant())}, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChangeStatement st = updateStatement(QStringLiteral("STOK"), c.columns, c.keys, c.mode);
+        EXPECT_EQ(st.text, QString::fromLatin1(c.text));
+        EXPECT_EQ(shown(st.values), c.values);
+    }
+}
+
+TEST(ChangeText, DeletesFindTheRowByItsOriginalValues) {
+    const QStringList key{QStringLiteral("SID")};
+    struct Case {
+        const char* name;
+        UpdateMode mode;
+        QStringList keys;
+        const char* text;
+        QStringList values;
+    } cases[] = {
+        {"by every column but the blob", UpdateMode::WhereAll, key,
+         "delete from \"STOK\" where \"SID\" is not distinct from ? and \"SKOD\" is not distinct from ? and "
+         "\"SAD\" is not distinct from ? and \"SFIYAT\" is not distinct from ?",
+         {"7", "K1", "old", "null"}},
+        {"by the key", UpdateMode::WhereKeyOnly, key, "delete from \"STOK\" where \"SID\" is not distinct from ?",
+         {"7"}},
+        {"nothing changed: by the key", UpdateMode::WhereChanged, key,
+         "delete from \"STOK\" where \"SID\" is not distinct from ?", {"7"}},
+        {"no key: by every column", UpdateMode::WhereKeyOnly, {},
+         "delete from \"STOK\" where \"SID\" is not distinct from ? and \"SKOD\" is not distinct from ? and "
+         "\"SAD\" is not distinct from ? and \"SFIYAT\" is not distinct from ?",
+         {"7", "K1", "old", "null"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChangeStatement st = deleteStatement(QStringLiteral("STOK"), editedRow(), c.keys, c.mode);
+        EXPECT_EQ(st.text, QString::fromLatin1(c.text));
+        EXPECT_EQ(shown(st.values), c.values);
+    }
+}
+
+// An insert leaves out what is null, so that the table's defaults and
+// generators fill it, and asks for the key back.
+TEST(ChangeText, InsertsSendWhatIsNotNull) {
+    struct Case {
+        const char* name;
+        QStringList keys;
+        std::vector<ChangeColumn> columns;
+        const char* text;
+        QStringList values;
+    } cases[] = {
+        {"the key left to the table", {QStringLiteral("SID")},
+         {column("SID", QVariant(), QVariant()), column("SAD", QVariant(), "new"),
+          column("SRESIM", QVariant(), QByteArray("img"), true)},
+         "insert into \"STOK\" (\"SAD\", \"SRESIM\") values (?, ?) returning \"SID\"", {"new", "img"}},
+        {"nothing but nulls", {QStringLiteral("SID")}, {column("SID", QVariant(), QVariant())},
+         "insert into \"STOK\" default values returning \"SID\"", {}},
+        {"a key the result lacks asks for nothing", {QStringLiteral("SID")}, {column("SAD", QVariant(), "a")},
+         "insert into \"STOK\" (\"SAD\") values (?)", {"a"}},
+        {"keys in the key's order", {QStringLiteral("sira"), QStringLiteral("sid")},
+         {column("SID", QVariant(), 7), column("SIRA", QVariant(), 2)},
+         "insert into \"STOK\" (\"SID\", \"SIRA\") values (?, ?) returning \"SIRA\", \"SID\"", {"7", "2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChangeStatement st = insertStatement(QStringLiteral("STOK"), c.columns, c.keys);
+        EXPECT_EQ(st.text, QString::fromLatin1(c.text));
+        EXPECT_EQ(shown(st.values), c.values);
+    }
+}
+
+// Table and column names are quoted as stored, so that a mixed-case name
+// reaches the right object.
+TEST(ChangeText, NamesAreQuoted) {
+    const ChangeStatement st = updateStatement(QStringLiteral("Eski \"Stok\""), {column("Ad", "a", "b")}, {},
+                                               UpdateMode::WhereAll);
+    EXPECT_EQ(st.text, QStringLiteral("update \"Eski \"\"Stok\"\"\" set \"Ad\" = ? where \"Ad\" is not distinct from ?"));
+}
+
+// An insert given as text asks for the key back. Names from the system
+// tables are stored upper case when plain; a key named in the program is
+// written as it was named.
+TEST(ChangeText, AGivenInsertAsksForItsKey) {
+    const QString insert = QStringLiteral("insert into stok (sad) values (:sad);\n");
+    struct Case {
+        const char* name;
+        QStringList keys;
+        bool stored;
+        const char* text;
+    } cases[] = {
+        {"no key: as given", {}, true, "insert into stok (sad) values (:sad);\n"},
+        {"a stored plain name", {QStringLiteral("SID")}, true, "insert into stok (sad) values (:sad)\nreturning SID"},
+        {"a stored mixed-case name", {QStringLiteral("Sid")}, true,
+         "insert into stok (sad) values (:sad)\nreturning \"Sid\""},
+        {"a name the program gave", {QStringLiteral("sid"), QStringLiteral("sira")}, false,
+         "insert into stok (sad) values (:sad)\nreturning sid, sira"},
+        {"a name no plain word", {QStringLiteral("S ID")}, false,
+         "insert into stok (sad) values (:sad)\nreturning \"S ID\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(withReturning(insert, c.keys, c.stored), QString::fromLatin1(c.text));
     }
 }
 
