@@ -329,6 +329,18 @@ void TForm6::Button3Click() {
         tk::showMessage(QStringLiteral("Kapatılmış Faturaya Giremezsiniz."));
         return;
     }
+    // The list may be older than the sale: another terminal or the desktop
+    // may have closed or deleted it since it was listed, and a closed sale
+    // must take no more lines.
+    const sales::StoredHeader stored =
+        sales::storedHeader(terminal.connection(), ib1.fieldByName(QStringLiteral("SATID")).asString());
+    if (stored.state != sales::HeaderState::Open) {
+        tk::showMessage(sales::SaleNotOpen(stored.state).message());
+        ib1.refresh();
+        if (!ib1.isEmpty())
+            ib1AfterScroll();
+        return;
+    }
 
     const QString fatNo = ib1.fieldByName(QStringLiteral("SATFATNO")).asString();
     const QString firmaAdi = ib1.fieldByName(QStringLiteral("SATFIRMAADI")).asString();

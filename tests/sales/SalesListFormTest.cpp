@@ -408,6 +408,35 @@ TEST_F(SalesListTest, KaydetWithATextThatIsNoWholeNumberSendsNothing) {
     EXPECT_EQ(header("2", "sattoplam"), "555") << "a newer total of the refused header survives";
 }
 
+// The desktop closes or deletes the sale after the list was read: "Fatura
+// İçeriği" reads the header again by its id, says how it stands and opens
+// nothing, so a closed sale takes no new lines.
+TEST_F(SalesListTest, FaturaIceriginOnASaleClosedOrDeletedSinceTheListingOpensNothing) {
+    struct Case {
+        const char* what;
+        const char* change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"closed", "update sbaslik set satak = 'K' where satid = 3", "Bu satış kapatılmış.."},
+        {"deleted", "delete from sbaslik where satid = 3", "Bu satış silinmiş.."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.exec(QStringLiteral("update sbaslik set satak = 'A' where satid = 3"));
+        TForm6& f = openList();
+        listHeaders(true);
+        clickRow(1);
+        ASSERT_EQ(f.Label4->caption(), "3");
+        db.exec(QString::fromLatin1(c.change));
+        dialogs.clear();
+        testsupport::click(f.Button3);
+        EXPECT_EQ(seen.calls, 0);
+        EXPECT_EQ(dialogs.messages(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_FALSE(gridNumbers().contains(QStringLiteral("3")));
+    }
+}
+
 TEST_F(SalesListTest, FaturaIceriginHandsTheCurrentOpenHeaderOver) {
     TForm6& f = openList();
     listHeaders(true);

@@ -100,19 +100,21 @@ TEST_F(SalesListOverNetwork, TheListGetsOverACutLink) {
         {"Satışlar", listOpen, listOpen, false, "70:A:1", "", ""},
         // The database numbers the new sale.
         {"Yeni Satış", tryNewSale, newSale, false, "1:A:1 70:A:1", "", "0"},
-        // The lines screen opens on the cut link and shows the error; the
-        // clerk's first line there brings it back.
+        // The sale is read again by its id before its lines open: on the cut
+        // link that read fails and nothing opens; the next press opens the
+        // lines, where the clerk's first line goes in.
         {"Fatura İçeriği",
          [&](TForm6& f) {
-             onLines(addLine);
+             onLines(addLine, 500);
              testsupport::click(f.Button3);
+             QTest::qWait(600);
          },
          [&](TForm6& f) {
              listOpen(f);
-             onLines([](TForm8&) {});
+             onLines(addLine);
              testsupport::click(f.Button3);
          },
-         true, "70:A:1", "70:101:3", "1"},
+         false, "70:A:1", "70:101:3", "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
