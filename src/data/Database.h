@@ -95,6 +95,9 @@ public:
 
     bool isNull() const;
     QVariant value() const;            // null QVariant for null
+    // The value as read from the server, before any change of this terminal
+    // not yet sent: what the clerk was shown, for a write guarded by it.
+    QVariant shownValue() const;
     void setValue(const QVariant& v);  // stored as is after coercion to the column's type
     void clear();                      // make null
 
@@ -500,6 +503,7 @@ private:
     std::vector<QVariant> rowParamValues(const QStringList& names, const Row& row) const;
     const QVariant& cellValue(int row, int col) const;
     QVariant currentValue(int col) const;
+    QVariant originalValue(int col) const;
     void setFieldValue(int col, const QVariant& v);
     int fetchRows(int limit);             // rows added; limit <= 0: until the end
     void resolveKeys();

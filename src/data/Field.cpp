@@ -71,6 +71,11 @@ QVariant Field::value() const {
     return fb::isNullValue(v) ? QVariant() : v;
 }
 
+QVariant Field::shownValue() const {
+    const QVariant v = query_->originalValue(index_);
+    return fb::isNullValue(v) ? QVariant() : v;
+}
+
 QString Field::asString() const { return fb::valueToText(value()); }
 
 qint64 Field::asInteger() const {

@@ -764,6 +764,17 @@ QVariant Query::currentValue(int col) const {
     return cellValue(current_, col);
 }
 
+QVariant Query::originalValue(int col) const {
+    const Row* r = nullptr;
+    if (current_ == editRow_ && (state_ == QueryState::Edit || state_ == QueryState::Insert))
+        r = &editBuffer_;
+    else if (current_ >= 0 && current_ < static_cast<int>(rows_.size()))
+        r = &rows_[static_cast<size_t>(current_)];
+    if (!r || col < 0 || col >= static_cast<int>(r->original.size()))
+        return {};
+    return r->original[static_cast<size_t>(col)];
+}
+
 QVariant Query::rowValue(int row, int col) const {
     const QVariant& v = cellValue(row, col);
     return fb::isNullValue(v) ? QVariant() : v;

@@ -8,35 +8,141 @@
 namespace invoice {
 
 const QString DeleteLineQuestion = QStringLiteral("Seçili Ürün Silinsinmi");
+const QString ChangedElsewhere = QStringLiteral("Bu kayıt başka bir kullanıcı tarafından değiştirilmiş..");
 
-InvoiceLines::InvoiceLines(core::Terminal& terminal, data::Query& lines, LinesTable table)
-    : terminal_(terminal), lines_(lines), table_(std::move(table)) {
-    lines_.packetSize = 100;
-    lines_.insertSql = table_.insert;
-    lines_.updateSql = table_.update;
-    lines_.deleteSql = table_.remove;
-    lines_.keyField = table_.idColumn;
+namespace {
+
+// What a guard leaves in o_state.
+constexpr int StateOpen = 0;
+constexpr int StateClosed = 1;
+constexpr int StateGone = 2;
+constexpr int StateNotUnique = 3;
+constexpr int StateLineChanged = 4;
+
+HeaderState headerStateOf(int state) {
+    switch (state) {
+    case StateOpen:
+        return HeaderState::Open;
+    case StateClosed:
+        return HeaderState::Closed;
+    case StateNotUnique:
+        return HeaderState::NotUnique;
+    default:
+        return HeaderState::Gone;
+    }
 }
 
-void InvoiceLines::show(const QString& headerId) {
+} // namespace
+
+InvoiceLines::InvoiceLines(core::Terminal& terminal, data::Query& lines, LinesTable table)
+    : terminal_(terminal),
+      lines_(lines),
+      table_(std::move(table)),
+      insert_(terminal.connection()),
+      remove_(terminal.connection()),
+      change_(terminal.connection()) {
+    lines_.packetSize = 100;
+    lines_.keyField = table_.idColumn;
+
+    const QString& t = table_.table;
+    const QString link = linkInput();
+    const QString locals = QStringLiteral("declare n integer; declare total integer; ");
+
+    QStringList inputs{link};
+    QStringList values;
+    for (const QString& c : table_.columns) {
+        if (c.compare(table_.linkColumn, Qt::CaseInsensitive) == 0) {
+            values << QStringLiteral(":p_link");
+            continue;
+        }
+        inputs << QStringLiteral("p_%2 type of column %1.%2 = :%2").arg(t, c);
+        values << QStringLiteral(":p_") + c;
+    }
+    insert_.setSql(QStringLiteral("execute block (%1) returns (o_state smallint, o_id type of column %2.%3) as %4"
+                                  "begin %5 if (o_state = 0) then insert into %2 (%6) values (%7) "
+                                  "returning %3 into :o_id; suspend; end")
+                       .arg(inputs.join(QStringLiteral(", ")), t, table_.idColumn, locals, guard(),
+                            table_.columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+
+    remove_.setSql(QStringLiteral("execute block (%1, p_id type of column %2.%3 = :LINEID) returns (o_state smallint) "
+                                  "as %4 begin %5 if (o_state = 0) then delete from %2 where %3 = :p_id and %6 = "
+                                  ":p_link; suspend; end")
+                       .arg(link, t, table_.idColumn, locals, guard(), table_.linkColumn));
+}
+
+QString InvoiceLines::linkInput() const {
+    // Typed as the header's column, so that the header is found by its own
+    // index and a number the desktop wrote as text is never read as one.
+    return QStringLiteral("p_link type of column %1.%2 = :%3")
+        .arg(table_.header.table, table_.header.linkColumn, table_.linkColumn);
+}
+
+QString InvoiceLines::guard() const {
+    // The header is locked by an update that changes nothing, only while it
+    // is open; a header that is closed, gone, or one of several under the
+    // number the lines carry leaves its state in o_state and nothing is
+    // written.
+    const HeaderTable& h = table_.header;
+    return QStringLiteral("o_state = 0; update %1 set %2 = %2 where %2 = :p_link and (%3); n = row_count; "
+                          "select count(*) from %1 where %2 = :p_link into :total; "
+                          "if (total = 0) then o_state = 2; else if (total > 1) then o_state = 3; "
+                          "else if (n = 0) then o_state = 1; ")
+        .arg(h.table, h.linkColumn, h.openCondition);
+}
+
+void InvoiceLines::runGuarded(data::Query& block) {
+    block.execSql();
+    const int state = block.returnedValue(QStringLiteral("o_state")).toInt();
+    if (state == StateOpen || state == StateLineChanged)
+        return;
+    const HeaderState header = headerStateOf(state);
+    throw InvoiceNotOpen(header, table_.header.notOpenText(header));
+}
+
+void InvoiceLines::show(const QString& link) {
     lines_.close();
     lines_.setSql(table_.select);
-    lines_.paramByName(table_.headerParam).setAsString(headerId);
+    lines_.paramByName(table_.linkColumn).setAsString(link);
     lines_.open();
 }
 
+HeaderState InvoiceLines::headerState(const QString& link) {
+    const HeaderTable& h = table_.header;
+    data::Query q(terminal_.connection());
+    q.readOnly = true;
+    q.setSql(QStringLiteral("select count(*), sum(iif(%3, 1, 0)) from %1 where %2 = :LINK")
+                 .arg(h.table, h.linkColumn, h.openCondition));
+    q.paramByName(QStringLiteral("LINK")).setAsString(link);
+    q.open();
+    const qint64 total = q.field("count").asInteger();
+    const qint64 open = q.field("sum").asInteger();
+    q.close();
+    if (total == 0)
+        return HeaderState::Gone;
+    if (total > 1)
+        return HeaderState::NotUnique;
+    return open == 1 ? HeaderState::Open : HeaderState::Closed;
+}
+
 void InvoiceLines::add(const std::function<void()>& fill, const std::function<void()>& readyForNextScan) {
-    lines_.insert();
-    try {
-        fill();
-    } catch (...) {
+    {
+        // The line is filled in the lines query, so that every typed value
+        // converts as its column takes it, and sent by the guarded insert.
+        const QScopedValueRollback busy(adding_, true);
+        lines_.insert();
+        try {
+            fill();
+            insert_.paramByName(table_.linkColumn).setValue(lines_.fieldByName(table_.linkColumn).value());
+            for (const QString& c : table_.columns)
+                insert_.paramByName(c).setValue(lines_.fieldByName(c).value());
+        } catch (...) {
+            lines_.cancel();
+            throw;
+        }
         lines_.cancel();
-        throw;
     }
-    const QScopedValueRollback busy(adding_, true);
-    lines_.post();
-    lines_.applyUpdates();
-    const QVariant newLine = lines_.fieldByName(table_.idColumn).value();
+    runGuarded(insert_);
+    const QVariant newLine = insert_.returnedValue(QStringLiteral("o_id"));
 
     // The lines are let go and read again, once: every query of the
     // connection closes as at a disconnect (the product query among them),
@@ -44,14 +150,12 @@ void InvoiceLines::add(const std::function<void()>& fill, const std::function<vo
     // total anew from what is stored.
     try {
         terminal_.connection().reconnect();
-        lines_.open();
-        lines_.last();
+        reopenOn(newLine);
     } catch (...) {
         // A commit whose answer was lost may have been kept all the same.
         try {
             if (stored(newLine)) {
-                lines_.open();
-                lines_.last();
+                reopenOn(newLine);
                 readyForNextScan();
             }
         } catch (const std::exception&) {
@@ -60,6 +164,23 @@ void InvoiceLines::add(const std::function<void()>& fill, const std::function<vo
         throw;
     }
     readyForNextScan();
+}
+
+void InvoiceLines::showStoredLines() {
+    // The rollback of a refused write closed the lines: they show again as
+    // stored, unless the connection is gone too.
+    try {
+        if (!lines_.active())
+            lines_.open();
+    } catch (const std::exception&) {
+        // The error of the write is the one to show.
+    }
+}
+
+void InvoiceLines::reopenOn(const QVariant& lineId) {
+    lines_.open();
+    if (lineId.isNull() || !data::locate(lines_, table_.idColumn, lineId.toLongLong()))
+        lines_.last();
 }
 
 bool InvoiceLines::stored(const QVariant& lineId) {
@@ -79,18 +200,68 @@ bool InvoiceLines::removeCurrent(const std::function<void()>& afterQuestion) {
     if (!confirmed)
         return false;
     lineInHand_ = lines_.fieldByName(table_.idColumn).asInteger();
-    lines_.deleteRow();
-    lines_.applyUpdates();
+    remove_.paramByName(table_.linkColumn).setValue(lines_.fieldByName(table_.linkColumn).value());
+    remove_.paramByName(QStringLiteral("LINEID")).setAsInteger(lineInHand_);
+    try {
+        data::allOrNothing(terminal_.transaction(), [this] {
+            runGuarded(remove_);
+            terminal_.transaction().commitRetaining();
+        });
+    } catch (...) {
+        showStoredLines();
+        throw;
+    }
     lines_.refresh();
-    terminal_.transaction().commitRetaining();
     lineInHand_ = 0;
     return true;
 }
 
-void InvoiceLines::storeEdit() {
-    lines_.applyUpdates();
+bool InvoiceLines::change(const QVariant& lineId, const std::vector<LineChange>& changes) {
+    const QString& t = table_.table;
+    QStringList inputs{linkInput(),
+                       QStringLiteral("p_id type of column %1.%2 = :LINEID").arg(t, table_.idColumn)};
+    QStringList sets;
+    QStringList asShown;
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const LineChange& change = changes[i];
+        const QString& c = change.column;
+        inputs << QStringLiteral("p_v%3 type of column %1.%2 = :V%3").arg(t, c).arg(i);
+        sets << QStringLiteral("%1 = :p_v%2").arg(c).arg(i);
+        if (change.guarded) {
+            inputs << QStringLiteral("p_s%3 type of column %1.%2 = :S%3").arg(t, c).arg(i);
+            asShown << QStringLiteral("%1 is not distinct from :p_s%2")
+                           .arg(change.shownAs.isEmpty() ? c : change.shownAs)
+                           .arg(i);
+        }
+    }
+    asShown.prepend(QStringLiteral("%1 = :p_id").arg(table_.idColumn));
+    change_.close();
+    change_.setSql(QStringLiteral("execute block (%1) returns (o_state smallint) as "
+                                  "declare n integer; declare total integer; begin %2 "
+                                  "if (o_state = 0) then begin update %3 set %4 where %5; "
+                                  "if (row_count = 0) then o_state = 4; end suspend; end")
+                       .arg(inputs.join(QStringLiteral(", ")), guard(), t, sets.join(QStringLiteral(", ")),
+                            asShown.join(QStringLiteral(" and "))));
+    change_.paramByName(table_.linkColumn).setValue(lines_.fieldByName(table_.linkColumn).value());
+    change_.paramByName(QStringLiteral("LINEID")).setValue(lineId);
+    for (size_t i = 0; i < changes.size(); ++i) {
+        change_.paramByName(QStringLiteral("V%1").arg(i)).setValue(changes[i].value);
+        if (changes[i].guarded)
+            change_.paramByName(QStringLiteral("S%1").arg(i)).setValue(changes[i].shown);
+    }
+    bool written = false;
+    try {
+        data::allOrNothing(terminal_.transaction(), [&] {
+            runGuarded(change_);
+            written = change_.returnedValue(QStringLiteral("o_state")).toInt() == StateOpen;
+            terminal_.transaction().commitRetaining();
+        });
+    } catch (...) {
+        showStoredLines();
+        throw;
+    }
     lines_.refresh();
-    terminal_.transaction().commitRetaining();
+    return written;
 }
 
 } // namespace invoice

@@ -2,62 +2,98 @@
 
 // The lines step that the sales and purchase lines screens share: the lines
 // of one header shown in a grid, a line filled from the product found by a
-// scan, posted, committed and the lines read again once; a line whose
-// commit's answer was lost read back by its id before anything is offered
-// again; "-" after the question; a line edited in the grid stored at once.
-// Each screen describes its own lines table and keeps its own controls.
+// scan and stored, a line removed after the question, a line's quantity and
+// price changed in the grid; a write whose commit's answer was lost read
+// back by its id before anything is offered again. Each screen describes
+// its own lines and header tables and keeps its own controls.
+//
+// Other terminals and the desktop close, delete and write the same invoices
+// meanwhile. So every line write goes to the server as one statement that
+// first locks the header with a guarded update and finds it open and alone
+// under its number, and only then writes the line; it is committed at
+// once. A closing, which takes the same lock first, therefore either sees a
+// line in all its sums or the line is refused.
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <vector>
 
 #include "core/Terminal.h"
 #include "data/Database.h"
+#include "invoice/InvoiceNotOpen.h"
 
 namespace invoice {
 
+// The header a twin's lines belong to, as its guard sees it.
+struct HeaderTable {
+    QString table;
+    QString linkColumn;     // the header column the lines' link column holds
+    QString openCondition;  // true of an open header (`satak = 'A'`)
+    // The message for a header that is not open, by how it stands.
+    std::function<QString(HeaderState)> notOpenText;
+};
+
 // What sets one twin's lines table apart.
 struct LinesTable {
-    QString select;       // the lines of one header, with the parameter below
-    QString headerParam;  // the header id's parameter of `select`
-    QString insert;
-    QString update;
-    QString remove;
-    QString idColumn;     // the line's key, given by the database on insert
     QString table;
+    QString idColumn;       // the line's key, given by the database on insert
+    QString linkColumn;     // the line's link to its header
+    QStringList columns;    // what "+" writes, the link among them
+    QString select;         // the lines of one header, with :<linkColumn>
+    HeaderTable header;
 };
 
 // The question "-" asks before it removes the current line.
 extern const QString DeleteLineQuestion;
+// A line changed or removed by another terminal since it was shown.
+extern const QString ChangedElsewhere;
+
+// One column of a line as it is to be and, when the write is guarded by it,
+// as the clerk was shown it (`shownAs`, the select's expression for it,
+// when the screen shows the column rounded).
+struct LineChange {
+    QString column;
+    QVariant value;
+    bool guarded = false;
+    QVariant shown = {};
+    QString shownAs = {};
+};
 
 class InvoiceLines {
 public:
     // `lines` is the screen's lines query (its ib2), set up here for `table`.
     InvoiceLines(core::Terminal& terminal, data::Query& lines, LinesTable table);
 
-    // While "+" posts its new line: the post is committed, and the lines read
-    // again, by "+" itself.
+    // While "+" fills its new line in the lines query.
     bool adding() const { return adding_; }
 
-    // Opens the lines of the header `headerId`.
-    void show(const QString& headerId);
+    // Opens the lines of the header `link`.
+    void show(const QString& link);
 
-    // "+": inserts a line, lets `fill` set its columns from the product and
-    // the boxes (a value that does not convert leaves no half-filled line
-    // for the next "+"), posts it and lets the connection go and come back,
-    // which commits it, and opens the lines again on the new one. Then
-    // `readyForNextScan`. When the answer of that commit was lost, reads the
-    // line back by its id: a line that was kept shows as stored, and
-    // `readyForNextScan` lets the product go so that the clerk does not add
-    // it twice; the failure is reported all the same.
+    // How the header `link` stands now.
+    HeaderState headerState(const QString& link);
+
+    // "+": inserts a line into the lines query and lets `fill` set its
+    // columns from the product and the boxes (a value that does not convert
+    // leaves nothing behind), then stores it under the locked, open header
+    // and lets the connection go and come back, which commits it, and opens
+    // the lines again on the new one. Then `readyForNextScan`. A header no
+    // longer open raises InvoiceNotOpen with nothing stored. When the answer
+    // of the commit was lost, reads the line back by its id: a line that
+    // was kept shows as stored, and `readyForNextScan` lets the product go
+    // so that the clerk does not add it twice; the failure is reported all
+    // the same.
     void add(const std::function<void()>& fill, const std::function<void()>& readyForNextScan);
 
     // Whether the line with this id is stored.
     bool stored(const QVariant& lineId);
 
     // "-": after the clerk says yes to DeleteLineQuestion (`afterQuestion`
-    // runs whatever the answer), removes the current line and commits.
-    // Returns whether a line was removed.
+    // runs whatever the answer), removes the current line under the locked,
+    // open header, commits and reads the lines again. Returns whether a line
+    // was removed; raises InvoiceNotOpen with nothing removed.
     bool removeCurrent(const std::function<void()>& afterQuestion = {});
 
     // The id of the line "-" is removing, until it is gone or the lines are
@@ -65,13 +101,28 @@ public:
     qint64 lineInHand() const { return lineInHand_; }
     void forgetLineInHand() { lineInHand_ = 0; }
 
-    // A line edited in the grid and posted: sent, read again and committed.
-    void storeEdit();
+    // Writes the changes to line `lineId` (only these columns, each guarded
+    // by the value shown) under the locked, open header, commits and reads
+    // the lines again. Returns false, having written nothing, when another
+    // writer changed or removed the line since; raises InvoiceNotOpen.
+    bool change(const QVariant& lineId, const std::vector<LineChange>& changes);
 
 private:
+    // Runs `block` (with o_state as its first output) and raises
+    // InvoiceNotOpen when its guard found the header not open.
+    void runGuarded(data::Query& block);
+    QString linkInput() const;
+    QString guard() const;
+    void reopenOn(const QVariant& lineId);
+    void showStoredLines();
+
     core::Terminal& terminal_;
     data::Query& lines_;
     LinesTable table_;
+    // The line writes, prepared once for the attachment.
+    data::Query insert_;
+    data::Query remove_;
+    data::Query change_;
     bool adding_ = false;
     qint64 lineInHand_ = 0;
 };

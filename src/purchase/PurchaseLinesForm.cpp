@@ -27,30 +27,29 @@ const QString ProductSelect = QStringLiteral(
 
 const QString LinesSelect = QStringLiteral("select * from alfatdetay where alfbasid = :ALFBASID");
 
-const QString LineInsert = QStringLiteral(
-    "insert into alfatdetay (ALFID, ALFBASID, ALFURUNKOD, ALFURUNBARKOD, ALFURUNAD, ALFMIKTAR, ALFBIRIM, ALFKDV, "
-    "ALFOTV, ALFTUTAR, ALFATARATOPLAM, ALFIST1, ALFISK2, ALFISK3, ALFISKTOPLAM, ALFKDVTOPLAM, ALFOTVTOPLAM, "
-    "ALFTOPLAM, ALFATAK, ALFATUID) "
-    "values (:ALFID, :ALFBASID, :ALFURUNKOD, :ALFURUNBARKOD, :ALFURUNAD, :ALFMIKTAR, :ALFBIRIM, :ALFKDV, "
-    ":ALFOTV, :ALFTUTAR, :ALFATARATOPLAM, :ALFIST1, :ALFISK2, :ALFISK3, :ALFISKTOPLAM, :ALFKDVTOPLAM, "
-    ":ALFOTVTOPLAM, :ALFTOPLAM, :ALFATAK, :ALFATUID)");
-const QString LineUpdate = QStringLiteral(
-    "update alfatdetay set ALFID = :ALFID, ALFBASID = :ALFBASID, ALFURUNKOD = :ALFURUNKOD, "
-    "ALFURUNBARKOD = :ALFURUNBARKOD, ALFURUNAD = :ALFURUNAD, ALFMIKTAR = :ALFMIKTAR, ALFBIRIM = :ALFBIRIM, "
-    "ALFKDV = :ALFKDV, ALFOTV = :ALFOTV, ALFTUTAR = :ALFTUTAR, ALFATARATOPLAM = :ALFATARATOPLAM, "
-    "ALFIST1 = :ALFIST1, ALFISK2 = :ALFISK2, ALFISK3 = :ALFISK3, ALFISKTOPLAM = :ALFISKTOPLAM, "
-    "ALFKDVTOPLAM = :ALFKDVTOPLAM, ALFOTVTOPLAM = :ALFOTVTOPLAM, ALFTOPLAM = :ALFTOPLAM, ALFATAK = :ALFATAK, "
-    "ALFATUID = :ALFATUID where ALFID = :OLD_ALFID");
-const QString LineDelete = QStringLiteral("delete from alfatdetay where ALFID = :OLD_ALFID");
+QString purchaseNotOpenText(invoice::HeaderState state) {
+    return state == invoice::HeaderState::Gone ? QStringLiteral("Bu alış faturası silinmiş..")
+                                               : QStringLiteral("Bu alış faturası kapatılmış..");
+}
 
 invoice::LinesTable purchaseLines() {
-    return {.select = LinesSelect,
-            .headerParam = QStringLiteral("ALFBASID"),
-            .insert = LineInsert,
-            .update = LineUpdate,
-            .remove = LineDelete,
+    return {.table = QStringLiteral("alfatdetay"),
             .idColumn = QStringLiteral("ALFID"),
-            .table = QStringLiteral("alfatdetay")};
+            .linkColumn = QStringLiteral("ALFBASID"),
+            .columns = {QStringLiteral("ALFID"), QStringLiteral("ALFBASID"), QStringLiteral("ALFURUNKOD"),
+                        QStringLiteral("ALFURUNBARKOD"), QStringLiteral("ALFURUNAD"), QStringLiteral("ALFMIKTAR"),
+                        QStringLiteral("ALFBIRIM"), QStringLiteral("ALFKDV"), QStringLiteral("ALFOTV"),
+                        QStringLiteral("ALFTUTAR"), QStringLiteral("ALFATARATOPLAM"), QStringLiteral("ALFIST1"),
+                        QStringLiteral("ALFISK2"), QStringLiteral("ALFISK3"), QStringLiteral("ALFISKTOPLAM"),
+                        QStringLiteral("ALFKDVTOPLAM"), QStringLiteral("ALFOTVTOPLAM"), QStringLiteral("ALFTOPLAM"),
+                        QStringLiteral("ALFATAK"), QStringLiteral("ALFATUID")},
+            .select = LinesSelect,
+            // The desktop marks a purchase it has booked 'K'; the list takes
+            // every other mark for open.
+            .header = {.table = QStringLiteral("alfatbaslik"),
+                       .linkColumn = QStringLiteral("alid"),
+                       .openCondition = QStringLiteral("coalesce(alfatak, '') <> 'K'"),
+                       .notOpenText = &purchaseNotOpenText}};
 }
 
 const QString UnknownProduct = QStringLiteral("Bu Barkodda Ürün Yok\n\rYeni ürün eklemek istiyormusunuz?");
@@ -86,7 +85,6 @@ void TForm7::setUpQueries() {
 
     ib2.afterOpen = [this] { ib2AfterOpen(); };
     ib2.afterClose = [this] { ib2AfterClose(); };
-    ib2.afterPost = [this] { ib2AfterPost(); };
 }
 
 void TForm7::createControls() {
@@ -200,6 +198,11 @@ void TForm7::FormCreate() {
 
 void TForm7::FormShow() {
     lines.show(Label6->caption());
+    // A purchase the desktop has booked can be looked at, not changed.
+    if (!Label6->caption().isEmpty() && lines.headerState(Label6->caption()) != invoice::HeaderState::Open) {
+        keepReadOnly();
+        return;
+    }
     // The first thing the screen waits for is a scan.
     Edit1->setFocus();
 }
@@ -332,14 +335,6 @@ void TForm7::ib2AfterOpen() {
 
 void TForm7::ib2AfterClose() { terminal.connection().disconnect(); }
 
-void TForm7::ib2AfterPost() {
-    // "+" commits the new line and reads the lines again itself.
-    if (lines.adding())
-        ib2.applyUpdates();
-    else
-        lines.storeEdit();
-}
-
 void TForm7::Button1Click() {
     if (Edit2->text().isEmpty())
         Edit2->setText(QStringLiteral("0"));
@@ -350,7 +345,11 @@ void TForm7::Button1Click() {
     if (!ib1.active() || ib1.recordCount() < 1 || Label6->caption().isEmpty())
         return;
 
-    lines.add([this] { fillNewLine(); }, [this] { readyForNextScan(); });
+    try {
+        lines.add([this] { fillNewLine(); }, [this] { readyForNextScan(); });
+    } catch (const invoice::InvoiceNotOpen& e) {
+        showInvoiceNoLongerOpen(e.message());
+    }
 }
 
 void TForm7::fillNewLine() {
@@ -413,8 +412,35 @@ void TForm7::Button2Click() {
     if (!showLinesAgain())
         return;
     // Whatever the answer, the next thing the screen waits for is a scan.
-    if (!lines.removeCurrent([this] { Edit1->setFocus(); }))
+    try {
+        if (!lines.removeCurrent([this] { Edit1->setFocus(); }))
+            return;
+    } catch (const invoice::InvoiceNotOpen& e) {
+        showInvoiceNoLongerOpen(e.message());
         return;
+    }
     Label4->setCaption(countText(ib2.recordCount()));
     showInvoiceTotal();
+}
+
+void TForm7::showInvoiceNoLongerOpen(const QString& message) {
+    // Closed or deleted elsewhere: nothing of this purchase may be written
+    // from here any more, and the lines show as stored.
+    tk::showMessage(message);
+    keepReadOnly();
+    try {
+        if (!ib2.active())
+            ib2.open();
+        else
+            ib2.refresh();
+    } catch (const std::exception&) {
+        // The message said what matters.
+    }
+}
+
+void TForm7::keepReadOnly() {
+    for (QWidget* w : std::initializer_list<QWidget*>{rb1, rb2, Edit1, Edit2, Edit4, Edit5, DBGrid1, Button1, Button2})
+        w->setEnabled(false);
+    // The lines can still be scrolled through.
+    DBGrid2->setFocus();
 }

@@ -67,7 +67,6 @@ public:
     void Button2Click();
     void ib2AfterOpen();
     void ib2AfterClose();
-    void ib2AfterPost();
     void Label1Click();
 
 private:
@@ -91,4 +90,8 @@ private:
     void fillNewLine();
     // After a line is added: empty boxes, no product, the focus on the scan.
     void readyForNextScan();
+    // A purchase closed or deleted elsewhere: says so and goes read-only.
+    void showInvoiceNoLongerOpen(const QString& message);
+    // Only looking at the lines and leaving.
+    void keepReadOnly();
 };

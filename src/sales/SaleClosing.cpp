@@ -41,14 +41,21 @@ const QString WriteTotals = QStringLiteral(
     "p_out type of column stok.sttip = :STTIP, p_user type of column sbaslik.satkul = :SATKUL, "
     "p_tipi type of column sbaslik.sattipi = :SATTIPI, p_close smallint = :CLOSING, "
     "p_asfid type of column carikart.ckasfid = :CKASFID, p_side type of column carikart.ckodtip = :CKODTIP, "
-    "p_kind type of column carikart.cktip = :CKTIP) "
+    "p_kind type of column carikart.cktip = :CKTIP, p_number type of column sbaslik.satfatno = :SATFATNO) "
     "returns (o_state smallint, o_geneltop double precision) as "
     "declare total numeric(18,2) = 0; declare amount numeric(18,2); declare grand double precision; "
     "declare uid type of column sfatdetay.sfatuid; declare ad type of column sfatdetay.sfaturunad; "
     "declare barkod type of column sfatdetay.sfaturunbarkod; declare miktar type of column sfatdetay.sfatmiktar; "
     "declare ak type of column sfatdetay.sfatak; "
     "begin "
-    "o_state = 0; "
+    "o_state = 0; ") +
+    // The header is locked before the lines are read: a line write, which
+    // takes the same lock first, is either in every sum or refused. The lines
+    // carry the sale's number, so a number the desktop gave another header
+    // too leaves the sale as it is.
+    updateOpenHeader(QStringLiteral("satak = satak")) +
+    QStringLiteral(
+    "if ((select count(*) from sbaslik where satfatno = :p_number) > 1) then begin o_state = 3; suspend; exit; end "
     "if (p_close = 1) then delete from stok where stasfno = :p_fatno and stasid = :p_asid and sttip = :p_out; "
     "for select cast(sfattoplam as numeric(10,2)), sfatuid, sfaturunad, sfaturunbarkod, sfatmiktar, sfatak "
     "from sfatdetay where sfatbasid = :p_basid into :amount, :uid, :ad, :barkod, :miktar, :ak do begin "
@@ -89,6 +96,8 @@ void requireOpen(const data::Query& block) {
         return;
     case 1:
         throw sales::SaleNotOpen(sales::HeaderState::Closed);
+    case 3:
+        throw sales::SaleNotOpen(sales::HeaderState::NotUnique);
     default:
         throw sales::SaleNotOpen(sales::HeaderState::Gone);
     }
@@ -100,10 +109,18 @@ namespace sales {
 
 double linesTotal(data::Query& lines) { return data::sumAmounts(lines, "sfattoplam"); }
 
-SaleNotOpen::SaleNotOpen(HeaderState state)
-    : tk::AppError(state == HeaderState::Gone ? QStringLiteral("Bu satış silinmiş..")
-                                              : QStringLiteral("Bu satış kapatılmış..")),
-      state_(state) {}
+QString saleNotOpenText(HeaderState state) {
+    switch (state) {
+    case HeaderState::Gone:
+        return QStringLiteral("Bu satış silinmiş..");
+    case HeaderState::NotUnique:
+        return QStringLiteral("Bu satış numarası birden çok faturada var..\n\rSatışı PC den düzeltmeniz gerekir..");
+    default:
+        return QStringLiteral("Bu satış kapatılmış..");
+    }
+}
+
+SaleNotOpen::SaleNotOpen(HeaderState state) : invoice::InvoiceNotOpen(state, saleNotOpenText(state)) {}
 
 StoredHeader storedHeader(data::Connection& connection, const QString& satId) {
     data::Query q(connection);
@@ -177,6 +194,7 @@ double SaleClosing::writeTotals(const QString& fatNo, bool closing) {
     totals_.param("CKASFID").setAsString(satId);
     totals_.param("CKODTIP").setAsString(SaleMovementSide);
     totals_.param("CKTIP").setAsString(SaleMovementType);
+    totals_.param("SATFATNO").setAsString(fatNo);
     totals_.execSql();
     requireOpen(totals_);
     return totals_.returnedValue(QStringLiteral("o_geneltop")).toDouble();

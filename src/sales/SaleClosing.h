@@ -21,6 +21,7 @@
 #include "core/Terminal.h"
 #include "data/Database.h"
 #include "base/Errors.h"
+#include "invoice/InvoiceNotOpen.h"
 
 namespace sales {
 
@@ -34,18 +35,17 @@ inline const QString SaleMovementType = QStringLiteral("Satış");
 // last row.
 double linesTotal(data::Query& lines);
 
-enum class HeaderState { Open, Closed, Gone };
+using HeaderState = invoice::HeaderState;
 
-// A header write found the sale no longer open: another terminal or the
-// desktop closed it, or the desktop deleted it. Nothing was written.
-class SaleNotOpen : public tk::AppError {
+// A header or line write found the sale no longer open: another terminal or
+// the desktop closed it, or the desktop deleted it. Nothing was written.
+class SaleNotOpen : public invoice::InvoiceNotOpen {
 public:
     explicit SaleNotOpen(HeaderState state);
-    HeaderState state() const { return state_; }
-
-private:
-    HeaderState state_;
 };
+
+// What a sale's lines say when their header is no longer open.
+QString saleNotOpenText(HeaderState state);
 
 // Where sale `satId` stands now and the grand total it holds, read on the
 // connection (which connects again if a failure dropped it): for a screen

@@ -47,33 +47,25 @@ const QString LinesSelect = QStringLiteral(
     "SFATUGR1, SFATUGR2, SFATUID, SFATURUNAD, SFATURUNBARKOD, SFATURUNKOD from sfatdetay "
     "where sfatbasid = :SFATBASID");
 
-const QString LineInsert = QStringLiteral(
-    "insert into sfatdetay (SFATAK, SFATARATOPLAM, SFATUID, SFATBASID, SFATBIRIM, SFATID, SFATISK2, "
-    "SFATISK3, SFATISKTOPLAM, SFATIST1, SFATKDV, SFATKDVTOPLAM, SFATMIKTAR, SFATOTV, SFATOTVTOPLAM, "
-    "SFATTOPLAM, SFATTUTAR, SFATURUNAD, SFATURUNBARKOD, SFATURUNKOD, SFATALMALIYET, SFATUGR1, SFATUGR2) "
-    "values (:SFATAK, :SFATARATOPLAM, :SFATUID, :SFATBASID, :SFATBIRIM, :SFATID, :SFATISK2, "
-    ":SFATISK3, :SFATISKTOPLAM, :SFATIST1, :SFATKDV, :SFATKDVTOPLAM, :SFATMIKTAR, :SFATOTV, :SFATOTVTOPLAM, "
-    ":SFATTOPLAM, :SFATTUTAR, :SFATURUNAD, :SFATURUNBARKOD, :SFATURUNKOD, :SFATALMALIYET, :SFATUGR1, :SFATUGR2)");
-
-const QString LineUpdate = QStringLiteral(
-    "update sfatdetay set SFATAK = :SFATAK, SFATALMALIYET = :SFATALMALIYET, SFATARATOPLAM = :SFATARATOPLAM, "
-    "SFATBASID = :SFATBASID, SFATBIRIM = :SFATBIRIM, SFATID = :SFATID, SFATISK2 = :SFATISK2, "
-    "SFATISK3 = :SFATISK3, SFATISKTOPLAM = :SFATISKTOPLAM, SFATIST1 = :SFATIST1, SFATKDV = :SFATKDV, "
-    "SFATKDVTOPLAM = :SFATKDVTOPLAM, SFATMIKTAR = :SFATMIKTAR, SFATOTV = :SFATOTV, "
-    "SFATOTVTOPLAM = :SFATOTVTOPLAM, SFATTAR = :SFATTAR, SFATTOPLAM = :SFATTOPLAM, SFATTUTAR = :SFATTUTAR, "
-    "SFATUGR1 = :SFATUGR1, SFATUGR2 = :SFATUGR2, SFATUID = :SFATUID, SFATURUNAD = :SFATURUNAD, "
-    "SFATURUNBARKOD = :SFATURUNBARKOD, SFATURUNKOD = :SFATURUNKOD where SFATID = :OLD_SFATID");
-
-const QString LineDelete = QStringLiteral("delete from sfatdetay where SFATID = :OLD_SFATID");
-
 invoice::LinesTable salesLines() {
-    return {.select = LinesSelect,
-            .headerParam = QStringLiteral("SFATBASID"),
-            .insert = LineInsert,
-            .update = LineUpdate,
-            .remove = LineDelete,
+    return {.table = QStringLiteral("sfatdetay"),
             .idColumn = QStringLiteral("SFATID"),
-            .table = QStringLiteral("sfatdetay")};
+            .linkColumn = QStringLiteral("SFATBASID"),
+            .columns = {QStringLiteral("SFATAK"), QStringLiteral("SFATARATOPLAM"), QStringLiteral("SFATUID"),
+                        QStringLiteral("SFATBASID"), QStringLiteral("SFATBIRIM"), QStringLiteral("SFATID"),
+                        QStringLiteral("SFATISK2"), QStringLiteral("SFATISK3"), QStringLiteral("SFATISKTOPLAM"),
+                        QStringLiteral("SFATIST1"), QStringLiteral("SFATKDV"), QStringLiteral("SFATKDVTOPLAM"),
+                        QStringLiteral("SFATMIKTAR"), QStringLiteral("SFATOTV"), QStringLiteral("SFATOTVTOPLAM"),
+                        QStringLiteral("SFATTOPLAM"), QStringLiteral("SFATTUTAR"), QStringLiteral("SFATURUNAD"),
+                        QStringLiteral("SFATURUNBARKOD"), QStringLiteral("SFATURUNKOD"),
+                        QStringLiteral("SFATALMALIYET"), QStringLiteral("SFATUGR1"), QStringLiteral("SFATUGR2")},
+            .select = LinesSelect,
+            // The lines carry the sale's number; a number the desktop gave
+            // two headers is refused rather than written under either.
+            .header = {.table = QStringLiteral("sbaslik"),
+                       .linkColumn = QStringLiteral("satfatno"),
+                       .openCondition = QStringLiteral("satak = 'A'"),
+                       .notOpenText = &sales::saleNotOpenText}};
 }
 
 const QString NoProduct = QStringLiteral("Bu Ad/Barkodda Ürün Yok?");
@@ -432,18 +424,10 @@ void TForm8::ib2AfterOpen() {
 }
 
 void TForm8::Button1Click() {
-    const bool adding = ib1.active() && !ib1.isEmpty();
-    if (ib2.active()) {
-        // A line edit still in the grid is sent and kept on its own, whatever
-        // becomes of the new line. When nothing was waiting, a line that is
-        // added ends with its own commit and its own reading of the lines.
-        ib2.applyUpdates();
-        if (!adding || terminal.transaction().workPending()) {
-            ib2.refresh();
-            terminal.transaction().commitRetaining();
-        }
-        ib2.last();
-    }
+    // A line edit still in the grid is stored on its own, whatever becomes
+    // of the new line.
+    if (ib2.active() && ib2.state() == data::QueryState::Edit)
+        ib2.post();
     if (Edit2->text().isEmpty())
         Edit2->setText(QStringLiteral("0"));
     if (Edit5->text().isEmpty())
@@ -451,7 +435,11 @@ void TForm8::Button1Click() {
     if (!ib1.active() || ib1.isEmpty())
         return;
 
-    lines.add([this] { fillNewLine(); }, [this] { readyForNextScan(); });
+    try {
+        lines.add([this] { fillNewLine(); }, [this] { readyForNextScan(); });
+    } catch (const invoice::InvoiceNotOpen& e) {
+        showSaleNoLongerOpen(e);
+    }
 }
 
 void TForm8::fillNewLine() {
@@ -489,64 +477,57 @@ void TForm8::readyForNextScan() {
 }
 
 void TForm8::Button2Click() {
-    if (lines.removeCurrent())
-        showLineCountAndTotal();
+    try {
+        if (lines.removeCurrent())
+            showLineCountAndTotal();
+    } catch (const invoice::InvoiceNotOpen& e) {
+        showSaleNoLongerOpen(e);
+    }
 }
 
 void TForm8::DBGrid2ColExit() {
-    if (ib2.state() != data::QueryState::Edit)
-        return;
-    const QScopedValueRollback busy(recomputing_, true);
-    const double oldTotal = ib2.fieldByName(QStringLiteral("sfattoplam")).asFloat();
-    const QVariant id = ib2.fieldByName(QStringLiteral("sfatid")).value();
-    ib2.post();
-    recomputeLine(id, oldTotal);
-}
-
-void TForm8::recomputeLine(const QVariant& id, double oldTotal) {
-    // The refresh after the post may have put another line first.
-    if (ib2.field("sfatid").value() != id && !data::locate(ib2, QStringLiteral("sfatid"), id.toLongLong()))
-        return;
-    ib2.edit();
-    const double newTotal = tk::lineTotal(ib2.fieldByName(QStringLiteral("sfatmiktar")).asInteger(),
-                                      ib2.fieldByName(QStringLiteral("sfattutar")).asFloat());
-    ib2.fieldByName(QStringLiteral("sfattoplam")).setAsFloat(newTotal);
-    ib2.post();
-    Label5->setCaption(tk::floatToStr(tk::roundTo4(tk::strToFloat(Label5->caption())) - tk::roundTo4(oldTotal) +
-                                      tk::roundTo4(newTotal)));
-    terminal.transaction().commitRetaining();
-}
-
-bool TForm8::lineTotalStale() {
-    if (!ib2.active() || ib2.isEmpty())
-        return false;
-    const double stored = ib2.fieldByName(QStringLiteral("sfattoplam")).asFloat();
-    const double due = tk::lineTotal(ib2.fieldByName(QStringLiteral("sfatmiktar")).asInteger(),
-                                 ib2.fieldByName(QStringLiteral("sfattutar")).asFloat());
-    return tk::roundTo4(stored) != tk::roundTo4(due);
+    if (ib2.state() == data::QueryState::Edit)
+        ib2.post();
 }
 
 void TForm8::ib2AfterPost() {
-    if (lines.adding()) {
-        // "+" commits the new line and reads the lines again itself.
-        ib2.applyUpdates();
+    // However the edit was posted (leaving its column, Enter in the cell, a
+    // tap on another line, "+"), the line is written once: its quantity,
+    // its price and their total in one guarded statement and one commit.
+    storeLineEdit();
+}
+
+void TForm8::storeLineEdit() {
+    const data::Field& quantity = ib2.fieldByName(QStringLiteral("sfatmiktar"));
+    const data::Field& price = ib2.fieldByName(QStringLiteral("sfattutar"));
+    const QVariant id = ib2.fieldByName(QStringLiteral("sfatid")).value();
+    const double oldTotal = ib2.fieldByName(QStringLiteral("sfattoplam")).shownValue().toDouble();
+    const double newTotal = tk::lineTotal(quantity.asInteger(), price.asFloat());
+    // Only what the clerk changed, each guarded by the value shown: a line
+    // another terminal changed meanwhile is not written over.
+    const std::vector<invoice::LineChange> changes{
+        {QStringLiteral("sfatmiktar"), quantity.value(), true, quantity.shownValue()},
+        {QStringLiteral("sfattutar"), price.value(), true, price.shownValue(),
+         QStringLiteral("cast(sfattutar as numeric(10,2))")},
+        {QStringLiteral("sfattoplam"), newTotal}};
+    // The change goes by its own statement, not by the query's.
+    ib2.cancelUpdates();
+    bool written = false;
+    try {
+        written = lines.change(id, changes);
+    } catch (const invoice::InvoiceNotOpen& e) {
+        showSaleNoLongerOpen(e);
         return;
     }
-    const QVariant id = ib2.fieldByName(QStringLiteral("sfatid")).value();
-    const double postedTotal = ib2.fieldByName(QStringLiteral("sfattoplam")).asFloat();
-    lines.storeEdit();
-    // A quantity or price changed in the grid and posted some other way than
-    // by leaving its column (Enter in the cell, a tap on another line, "+")
-    // still gets its line total, or the sale would be closed on the old one.
-    if (!recomputing_) {
-        const QScopedValueRollback busy(recomputing_, true);
-        const int row = ib2.recNo();
-        if (!id.isNull() && ib2.fieldByName(QStringLiteral("sfatid")).value() == id && lineTotalStale()) {
-            recomputeLine(id, postedTotal);
-            if (row >= 0)
-                ib2.moveTo(row);
-        }
+    if (!id.isNull())
+        data::locate(ib2, QStringLiteral("sfatid"), id.toLongLong());
+    if (!written) {
+        tk::showMessage(invoice::ChangedElsewhere);
+        showLineCountAndTotal();
+        return;
     }
+    Label5->setCaption(tk::floatToStr(tk::roundTo4(tk::strToFloat(Label5->caption())) - tk::roundTo4(oldTotal) +
+                                      tk::roundTo4(newTotal)));
 }
 
 void TForm8::showLinesAgain() {
@@ -584,7 +565,7 @@ void TForm8::Button5Click() {
     terminal.transaction().commitRetaining();
 }
 
-void TForm8::showSaleNoLongerOpen(const sales::SaleNotOpen& e) {
+void TForm8::showSaleNoLongerOpen(const invoice::InvoiceNotOpen& e) {
     // Closed or deleted elsewhere: nothing of this sale may be written from
     // here any more. A closed sale can still have its slip printed.
     tk::showMessage(e.message());
@@ -602,13 +583,10 @@ void TForm8::showLinesAfterUndo() {
 
 void TForm8::storePendingLineEdit() {
     showLinesAgain();
-    // A line edit still in the grid is a change of the lines, stored as "+"
-    // stores it (its posting recomputes the line and the running total);
-    // what was sent is kept whatever happens to the step that follows.
-    if (ib2.active())
-        ib2.applyUpdates();
-    if (terminal.transaction().workPending())
-        terminal.transaction().commitRetaining();
+    // A line edit still in the grid is a change of the lines, stored and
+    // committed on its own whatever happens to the step that follows.
+    if (ib2.active() && ib2.state() == data::QueryState::Edit)
+        ib2.post();
 }
 
 void TForm8::Button3Click() {
@@ -675,6 +653,7 @@ void TForm8::showWhatTheClosingLeft() {
         keepReadOnly(true);
         break;
     case sales::HeaderState::Gone:
+    case sales::HeaderState::NotUnique:
         keepReadOnly(false);
         break;
     }

@@ -123,11 +123,10 @@ private:
     // Brings the lines back and stores a line edit still waiting in the grid,
     // so that what follows reads the lines and the running total as stored.
     void storePendingLineEdit();
-    // Sets the current line's total to quantity times unit price, posts it and
-    // moves Label5 by the difference to `oldTotal`. `id` finds the line again
-    // after the refresh that followed its first posting.
-    void recomputeLine(const QVariant& id, double oldTotal);
-    bool lineTotalStale();
+    // A quantity or price changed in the grid and posted: written with the
+    // line's new total, guarded by what the clerk was shown, and Label5
+    // moved by the difference.
+    void storeLineEdit();
     // Lets the status label paint; user input waits, so nothing the user
     // does can slip into the middle of a unit of work.
     void paintStatus(const QString& text);
@@ -137,7 +136,7 @@ private:
     // After a closing that failed: the screen as the stored header says.
     void showWhatTheClosingLeft();
     // "hesapla" or the closing found the sale closed or deleted elsewhere.
-    void showSaleNoLongerOpen(const sales::SaleNotOpen& e);
+    void showSaleNoLongerOpen(const invoice::InvoiceNotOpen& e);
     // A sale that is closed (or may be) stays on the screen read-only: only
     // leaving it, and with `printing` the print button.
     void keepReadOnly(bool printing);
@@ -150,8 +149,5 @@ private:
     // Set while the closing runs: the rollback of a failed closing closes the
     // lines query, which must not disconnect then, since a disconnect commits.
     bool closingRuns_ = false;
-    // Set while a line total is recomputed: that post needs no recomputing
-    // of its own (nor does the post of "+").
-    bool recomputing_ = false;
 };
 

@@ -25,9 +25,11 @@ const QString HeaderList = QStringLiteral(
 const QString OpenHeaders = HeaderList + QStringLiteral(" where satak='A'order by satid");
 const QString ClosedHeaders = HeaderList + QStringLiteral(" where satak='K'order by satid");
 const QString CustomerHeaders = HeaderList + QStringLiteral(" where SATFIRMAADI = :SATFIRMAADI order by satid");
-const QString NewSaleHeader = HeaderList + QStringLiteral(" where satfatno = :SATFATNO order by satid");
+// A sale is handed over by its id: the desktop may give another header the
+// same number.
+const QString NewSaleHeader = HeaderList + QStringLiteral(" where satid = :SATID order by satid");
 // The sales lines screen opens this itself, so it has no ordering of its own.
-const QString SingleHeader = HeaderList + QStringLiteral(" where satfatno = :SATFATNO");
+const QString SingleHeader = HeaderList + QStringLiteral(" where satid = :SATID");
 
 const QString HeaderInsert = QStringLiteral(
     "insert into sbaslik (SATAK, SATALAN1, SATALAN2, SATALAN3, SATALAN4, SATALAN5, SATALAN6, "
@@ -306,11 +308,9 @@ void TForm6::Button2Click() {
             });
         if (!started)
             return;
-        const QString fatNo = started->number;
-
         ib1.close();
         ib1.setSql(NewSaleHeader);
-        ib1.paramByName(QStringLiteral("SATFATNO")).setAsString(fatNo);
+        ib1.paramByName(QStringLiteral("SATID")).setAsInteger(started->id);
         ib1.open();
 
         ComboBox1->setItemIndex(-1);
@@ -345,10 +345,11 @@ void TForm6::Button3Click() {
     const QString fatNo = ib1.fieldByName(QStringLiteral("SATFATNO")).asString();
     const QString firmaAdi = ib1.fieldByName(QStringLiteral("SATFIRMAADI")).asString();
     const QString firmaId = ib1.fieldByName(QStringLiteral("SATFIRMAID")).asString();
+    const QVariant satId = ib1.fieldByName(QStringLiteral("SATID")).value();
 
     ib1.close();
     ib1.setSql(SingleHeader);
-    ib1.paramByName(QStringLiteral("SATFATNO")).setAsString(fatNo);
+    ib1.paramByName(QStringLiteral("SATID")).setValue(satId);
 
     sales::openSalesLines(*this, fatNo, firmaAdi, firmaId);
 }

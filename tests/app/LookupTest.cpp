@@ -55,6 +55,9 @@ protected:
             QStringLiteral("server.txt"), QStringLiteral("\r\nADMIN\r\n1234\r\n%1\r\nslip.prn\r\n").arg(db.path())));
         ASSERT_NO_FATAL_FAILURE(startTerminal());
         db.exec(QStringLiteral("insert into kul (kulid, kulad, kulsifre) values (1, ?, '1234')"), {UserName});
+        // An open purchase for the purchase lines' scan: a booked one opens
+        // read-only.
+        db.exec(QStringLiteral("insert into alfatbaslik (alid, alfatno, alfatak) values (1, '1', 'A')"));
         db.exec(QStringLiteral("insert into kul (kulid, kulad, kulsifre) values (2, ?, '1234')"), {OddUserName});
         db.exec(QStringLiteral("insert into urunler (uid, ukod, ubarkod, uad, usonsatfiy, uakpas) "
                                "values (1, 'K1', ?, ?, 10, 'A')"),

@@ -576,6 +576,66 @@ TEST_F(PurchaseLinesTest, MinusAsksAndRemovesOnlyTheSelectedLine) {
 
 // ------------------------------------------------------------ an unknown product
 
+// The desktop books (closes) or deletes the purchase while its lines are on
+// this screen: "+" and "-" each find the header no longer open in their own
+// statement, store nothing, say so and leave the screen read-only.
+TEST_F(PurchaseLinesTest, ALineWriteOnAPurchaseNoLongerOpenStoresNothingAndGoesReadOnly) {
+    struct Case {
+        const char* what;
+        const char* change;
+        const char* message;
+    };
+    const Case headers[] = {
+        {"closed", "update alfatbaslik set alfatak = 'K' where alid = 7", "Bu alış faturası kapatılmış.."},
+        {"deleted", "delete from alfatbaslik where alid = 7", "Bu alış faturası silinmiş.."},
+    };
+    struct Write {
+        const char* what;
+        std::function<void(TForm7&)> act;
+    };
+    const Write writes[] = {
+        {"+", [](TForm7& f) { addLine(f, QStringLiteral("7770001000011"), QStringLiteral("2"), QStringLiteral("8")); }},
+        {"-",
+         [this](TForm7& f) {
+             dialogs.answer(true);
+             testsupport::click(f.Button2);
+         }},
+    };
+    for (const Case& c : headers) {
+        for (const Write& w : writes) {
+            SCOPED_TRACE(std::string(c.what) + ", " + w.what);
+            db.exec(QStringLiteral("delete from alfatdetay where alfbasid = 7"));
+            db.exec(QStringLiteral("update or insert into alfatbaslik (alid, alfatno, alfatfirmaadi, alfatak) "
+                                   "values (7, '7', 'DOĞAN İÇECEK', 'A') matching (alid)"));
+            line(7, QStringLiteral("VAR"), 4, 1);
+            TForm7& f = openLines();
+            dialogs.clear();
+            db.exec(QString::fromLatin1(c.change));
+            w.act(f);
+            EXPECT_EQ(dialogs.messages(), QStringList{QString::fromUtf8(c.message)});
+            EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join('|').toStdString();
+            for (QWidget* box : std::initializer_list<QWidget*>{f.Edit1, f.Edit2, f.Button1, f.Button2})
+                EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+            EXPECT_EQ(storedLines(), QStringLiteral("4*1.0000=4.0000"));
+            EXPECT_EQ(gridColumn(f.DBGrid2, 1), QStringList{QStringLiteral("VAR")});
+        }
+    }
+}
+
+// A purchase the desktop has booked opens as the list lets it (a double
+// tap): its lines can be looked at, nothing can be added or removed.
+TEST_F(PurchaseLinesTest, ABookedPurchaseOpensReadOnly) {
+    db.exec(QStringLiteral("update alfatbaslik set alfatak = 'K' where alid = 7"));
+    line(7, QStringLiteral("VAR"), 4, 1);
+    TForm7& f = openLines();
+    EXPECT_EQ(gridColumn(f.DBGrid2, 1), QStringList{QStringLiteral("VAR")});
+    for (QWidget* box : std::initializer_list<QWidget*>{f.rb1, f.rb2, f.Edit1, f.Edit2, f.Edit4, f.Edit5, f.Button1,
+                                                        f.Button2})
+        EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+    EXPECT_TRUE(f.DBGrid2->isEnabled());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+}
+
 TEST_F(PurchaseLinesTest, AnUnknownBarcodeOffersTheProductCardAndComesBackUnchanged) {
     line(7, QStringLiteral("BİR"), 2, 1.5);
     TForm7& f = openLines();

@@ -513,6 +513,81 @@ TEST_F(SalesLinesTest, AQuantityChangedInTheGridRecomputesTheLineAndTheRunningTo
     }
 }
 
+// The desktop or another terminal closes or deletes the sale while its
+// lines are on this screen: "+", "-" and a grid edit each find the header
+// no longer open in their own statement, store nothing, say so, and leave
+// the screen read-only (a closed sale can still print its slip).
+TEST_F(SalesLinesTest, ALineWriteOnASaleNoLongerOpenStoresNothingAndGoesReadOnly) {
+    struct Case {
+        const char* what;
+        const char* change;   // by the other writer, while the screen shows the sale
+        const char* message;
+        bool printable;
+    };
+    const Case headers[] = {
+        {"closed", "update sbaslik set satak = 'K' where satid = 60", "Bu satış kapatılmış..", true},
+        {"deleted", "delete from sbaslik where satid = 60", "Bu satış silinmiş..", false},
+    };
+    struct Write {
+        const char* what;
+        std::function<void(TForm8&)> act;
+    };
+    const Write writes[] = {
+        {"+", [](TForm8& f) { addLine(f, QStringLiteral("7770001000028"), QStringLiteral("2"), QStringLiteral("2,5")); }},
+        {"-",
+         [this](TForm8& f) {
+             dialogs.answer(true);
+             testsupport::click(f.Button2);
+         }},
+        {"grid edit", [](TForm8& f) { editCell(f, 0, 2, QStringLiteral("5"), Qt::Key_Tab); }},
+    };
+    for (const Case& c : headers) {
+        for (const Write& w : writes) {
+            SCOPED_TRACE(std::string(c.what) + ", " + w.what);
+            db.exec(QStringLiteral("delete from sfatdetay where sfatbasid = 60"));
+            db.exec(QStringLiteral("delete from sbaslik where satid = 60"));
+            sale(60);
+            line(60, 102, 2, 2.5);
+            line(60, 101, 1, 12);
+            dialogs.clear();
+            onSale(QStringLiteral("60"), [&](TForm8& f) {
+                db.exec(QString::fromLatin1(c.change));
+                w.act(f);
+                EXPECT_EQ(dialogs.messages(), QStringList{QString::fromUtf8(c.message)});
+                EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join('|').toStdString();
+                for (QWidget* box : std::initializer_list<QWidget*>{f.Edit1, f.Button1, f.Button2, f.DBGrid2})
+                    EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+                EXPECT_EQ(f.BitBtn1->isEnabled(), c.printable);
+            });
+            EXPECT_EQ(one(QStringLiteral("select coalesce(list(sfatuid || '*' || sfatmiktar), '') from (select * "
+                                         "from sfatdetay where sfatbasid = 60 order by sfatid)")),
+                      QStringLiteral("102*2,101*1"));
+        }
+    }
+}
+
+// A grid edit writes only the quantity and price the clerk changed, with
+// their total, in one statement guarded by what the clerk was shown: a line
+// another terminal changed meanwhile is not written over; the screen says
+// so and shows the line as stored.
+TEST_F(SalesLinesTest, AGridEditOfALineChangedElsewhereWritesNothingAndShowsItAsStored) {
+    sale(60);
+    line(60, 102, 2, 2.5);
+    line(60, 101, 1, 12);
+    onSale(QStringLiteral("60"), [&](TForm8& f) {
+        EXPECT_EQ(f.Label5->caption(), QStringLiteral("17"));
+        db.exec(QStringLiteral("update sfatdetay set sfatmiktar = 4, sfattoplam = 10 where sfatuid = '102'"));
+        editCell(f, 0, 2, QStringLiteral("3"), Qt::Key_Tab);
+        EXPECT_EQ(dialogs.messages(),
+                  QStringList{QStringLiteral("Bu kayıt başka bir kullanıcı tarafından değiştirilmiş..")});
+        EXPECT_EQ(gridColumn(f.DBGrid2, 2), (QStringList{QStringLiteral("4"), QStringLiteral("1")}));
+        EXPECT_EQ(f.Label5->caption(), QStringLiteral("22"));
+    });
+    EXPECT_EQ(one(QStringLiteral("select sfatmiktar || '*' || cast(sfattutar as numeric(18,2)) || '=' || "
+                                 "cast(sfattoplam as numeric(18,2)) from sfatdetay where sfatuid = '102'")),
+              QStringLiteral("4*2.50=10.00"));
+}
+
 TEST_F(SalesLinesTest, ClosingTheScreenKeepsTheSaleOpenAndReopeningShowsTheSameLines) {
     sale(60);
     QStringList names;
@@ -617,6 +692,52 @@ protected:
         testsupport::click(f.Button3);
     }
 };
+
+// Two writers on one sale: while another terminal's closing holds the
+// header, a "+" here waits for it and, once the sale is closed, stores
+// nothing; while another terminal's line write holds it, the closing here
+// fails without closing and, tried again, charges that line too.
+TEST_F(ClosingTest, ALineWriteAndAClosingTakeTheHeaderInTurn) {
+    terminal.connection().setLockTimeout(1);
+    sale(60);
+    line(60, 101, 1, 12);
+    data::Connection other;
+    db.configure(other);
+    other.setLockTimeout(1);
+    onSale(QStringLiteral("60"), [&](TForm8& f) {
+        // The other terminal's line write, not yet committed.
+        other.executeImmediate(QStringLiteral("update sbaslik set satak = satak where satid = 60 and satak = 'A'"));
+        other.executeImmediate(QStringLiteral(
+            "insert into sfatdetay (sfatbasid, sfatuid, sfatmiktar, sfattutar, sfattoplam, sfatak) "
+            "values (60, '102', 2, 2.5, 5, 'A')"));
+        dialogs.answer(true);  // and no slip
+        testsupport::click(f.Button3);
+        EXPECT_EQ(dialogs.errors().size(), 1) << dialogs.texts().join('|').toStdString();
+        EXPECT_TRUE(header(60).endsWith(QStringLiteral("|A"))) << header(60).toStdString();
+
+        other.transaction().commit();
+        dialogs.clear();
+        dialogs.answer(true);
+        testsupport::click(f.Button3);
+    });
+    EXPECT_TRUE(header(60).startsWith(QStringLiteral("17.00|"))) << header(60).toStdString();
+    EXPECT_TRUE(header(60).endsWith(QStringLiteral("|K")));
+
+    // And the other way round: the other terminal closes, this one adds.
+    sale(61);
+    line(61, 101, 1, 12);
+    onSale(QStringLiteral("61"), [&](TForm8& f) {
+        other.executeImmediate(QStringLiteral("update sbaslik set satak = 'K' where satid = 61 and satak = 'A'"));
+        dialogs.clear();
+        addLine(f, QStringLiteral("7770001000028"), QStringLiteral("2"), QStringLiteral("2,5"));
+        EXPECT_EQ(dialogs.errors().size(), 1) << "the header is held: " << dialogs.texts().join('|').toStdString();
+        other.transaction().commit();
+        dialogs.clear();
+        addLine(f, QStringLiteral("7770001000028"), QStringLiteral("2"), QStringLiteral("2,5"));
+        EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Bu satış kapatılmış..")});
+    });
+    EXPECT_EQ(one(QStringLiteral("select count(*) from sfatdetay where sfatbasid = 61")), QStringLiteral("1"));
+}
 
 TEST_F(ClosingTest, WritesTheTotalsClosesTheHeaderAndPostsStockAndAccount) {
     sale(60, 10);

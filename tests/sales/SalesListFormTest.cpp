@@ -33,7 +33,7 @@ struct HandOverSeen {
     QString firmaId;
     bool ib1Active = true;
     QString ib1Sql;
-    QVariant ib1FatNo;
+    QVariant ib1SatId;
     bool ibcActive = true;
     QString label8;
     QString label5;
@@ -75,7 +75,7 @@ protected:
             seen.firmaId = firmaId;
             seen.ib1Active = list.ib1.active();
             seen.ib1Sql = list.ib1.sqlText();
-            seen.ib1FatNo = list.ib1.paramByName(QStringLiteral("SATFATNO")).value();
+            seen.ib1SatId = list.ib1.paramByName(QStringLiteral("SATID")).value();
             seen.ibcActive = list.ibc.active();
             seen.label8 = list.Label8->caption();
             seen.label5 = list.Label5->caption();
@@ -451,9 +451,9 @@ TEST_F(SalesListTest, FaturaIceriginHandsTheCurrentOpenHeaderOver) {
     EXPECT_EQ(seen.fatNo, "3");
     EXPECT_EQ(seen.firmaId, "2");
     EXPECT_FALSE(seen.ib1Active);
-    EXPECT_TRUE(seen.ib1Sql.contains(QStringLiteral("from sbaslik where satfatno = :SATFATNO"))) << seen.ib1Sql.toStdString();
+    EXPECT_TRUE(seen.ib1Sql.contains(QStringLiteral("from sbaslik where satid = :SATID"))) << seen.ib1Sql.toStdString();
     EXPECT_FALSE(seen.ib1Sql.contains(QStringLiteral("order by"), Qt::CaseInsensitive));
-    EXPECT_EQ(seen.ib1FatNo.toString(), "3");
+    EXPECT_EQ(seen.ib1SatId.toString(), "3");
     EXPECT_FALSE(seen.ibcActive);
     EXPECT_EQ(seen.label8, "2");
     EXPECT_EQ(seen.label5, "YILDIZ MARKET");
@@ -485,7 +485,7 @@ TEST_F(SalesListTest, YeniSatisStoresTheSaleForThePickedFirmAndOpensIt) {
     EXPECT_EQ(seen.fatNo, id);
     EXPECT_EQ(seen.firmaId, "1");
     EXPECT_FALSE(seen.ib1Active);
-    EXPECT_EQ(seen.ib1FatNo.toString(), id);
+    EXPECT_EQ(seen.ib1SatId.toString(), id);
     EXPECT_FALSE(seen.ibcActive);
     EXPECT_EQ(seen.label8, "1");
     EXPECT_EQ(seen.label5, Ali);
