@@ -406,8 +406,16 @@ void TForm9::Button7Click() {
     }
     ib2.post();
     ib2.applyUpdates();
-    ib2.refresh();
-    terminal.transaction().commitRetaining();
+    const QVariant payment = ib2.fieldByName(QStringLiteral("ckid")).value();
+    data::commitOrReadBack(
+        [this] {
+            ib2.refresh();
+            terminal.transaction().commitRetaining();
+        },
+        [&] {
+            return data::rowExists(terminal.connection(),
+                                   QStringLiteral("select ckid from carikart where ckid = :KEY"), payment);
+        });
 
     tk::showMessage(QStringLiteral("Ödeme İşlendi."));
 

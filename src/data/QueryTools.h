@@ -43,6 +43,28 @@ inline bool rowExists(Connection& connection, const QString& select, const QVari
     return found;
 }
 
+// Runs `commit`. A commit whose answer was lost on the way back (the link
+// dropped while the server was committing) may have been kept all the same:
+// `kept` then reads, on a fresh attachment, whether the work is stored.
+// Returns normally when it is, either way; otherwise the commit's failure
+// goes on. So a write is never offered again, and stored twice, because its
+// answer went missing.
+template <class Commit, class Kept>
+void commitOrReadBack(Commit&& commit, Kept&& kept) {
+    try {
+        commit();
+    } catch (const DatabaseError&) {
+        bool stored = false;
+        try {
+            stored = kept();
+        } catch (const std::exception&) {
+            // Nothing can be read back: the commit's failure is the one to show.
+        }
+        if (!stored)
+            throw;
+    }
+}
+
 // Runs `work` so that the transaction keeps all of it or none: when a step
 // fails, what the earlier steps sent is rolled back (which also closes the
 // connection's queries, dropping the changes not yet sent) before the error

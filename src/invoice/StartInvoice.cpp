@@ -7,6 +7,23 @@ namespace invoice {
 
 namespace {
 const QString ClosedCannotChange = QStringLiteral("Kapalı Faturayı Değiştiremezsiniz");
+
+// Whether header `id` is stored, and with `firmId` given, for that firm.
+bool stored(data::Connection& connection, const HeaderColumns& columns, qint64 id, const QString& firmId) {
+    data::Query q(connection);
+    q.readOnly = true;
+    QString select = QStringLiteral("select %1 from %2 where %1 = :ID").arg(columns.id, columns.table);
+    if (!firmId.isEmpty())
+        select += QStringLiteral(" and %1 = :FIRM").arg(columns.firmId);
+    q.setSql(select);
+    q.paramByName(QStringLiteral("ID")).setAsInteger(id);
+    if (!firmId.isEmpty())
+        q.paramByName(QStringLiteral("FIRM")).setAsString(firmId);
+    q.open();
+    const bool found = !q.isEmpty();
+    q.close();
+    return found;
+}
 }
 
 std::optional<StartedInvoice> startInvoice(core::Terminal& terminal, data::Query& headers, const QString& openHeaders,
@@ -36,7 +53,10 @@ std::optional<StartedInvoice> startInvoice(core::Terminal& terminal, data::Query
     headers.applyUpdates();
     headers.refresh();
 
-    terminal.transaction().commit();
+    // A header whose commit went unanswered is read back, so that a lost
+    // answer does not leave a blank header behind the clerk's back.
+    data::commitOrReadBack([&] { terminal.transaction().commit(); },
+                           [&] { return stored(connection, columns, newId, QString()); });
     connection.disconnect();
     headers.open();
     const bool found = data::locate(headers, columns.id, newId);
@@ -55,7 +75,8 @@ std::optional<StartedInvoice> startInvoice(core::Terminal& terminal, data::Query
     headers.applyUpdates();
     headers.refresh();
 
-    terminal.transaction().commit();
+    data::commitOrReadBack([&] { terminal.transaction().commit(); },
+                           [&] { return stored(connection, columns, newId, firm.id); });
     connection.disconnect();
     return started;
 }

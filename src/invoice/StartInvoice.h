@@ -18,6 +18,7 @@ namespace invoice {
 
 // The columns of one twin's header table that starting an invoice fills.
 struct HeaderColumns {
+    QString table;
     QString id;        // given by the database
     QString number;    // the invoice number, the id as text
     QString state;     // 'A' while open

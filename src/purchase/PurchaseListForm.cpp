@@ -33,7 +33,8 @@ const QString HeaderUpdate = QStringLiteral(
     "ALFATKUL = :ALFATKUL, ALFATNO = :ALFATNO, ALID = :ALID where ALID = :OLD_ALID");
 const QString HeaderDelete = QStringLiteral("delete from alfatbaslik where ALID = :OLD_ALID");
 
-const invoice::HeaderColumns PurchaseHeader{.id = QStringLiteral("ALID"),
+const invoice::HeaderColumns PurchaseHeader{.table = QStringLiteral("alfatbaslik"),
+                                            .id = QStringLiteral("ALID"),
                                             .number = QStringLiteral("ALFATNO"),
                                             .state = QStringLiteral("ALFATAK"),
                                             .user = QStringLiteral("ALFATKUL"),

@@ -53,7 +53,8 @@ const QString HeaderUpdate = QStringLiteral(
     "where SATID = :OLD_SATID");
 const QString HeaderDelete = QStringLiteral("delete from sbaslik where satid = :OLD_satid");
 
-const invoice::HeaderColumns SaleHeader{.id = QStringLiteral("SATID"),
+const invoice::HeaderColumns SaleHeader{.table = QStringLiteral("sbaslik"),
+                                        .id = QStringLiteral("SATID"),
                                         .number = QStringLiteral("SATFATNO"),
                                         .state = QStringLiteral("SATAK"),
                                         .user = QStringLiteral("SATKUL"),

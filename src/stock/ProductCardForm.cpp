@@ -648,9 +648,10 @@ void TForm3::Button7Click() {
         return;
     }
 
-    const QString difference =
+    const stock::StockEntry::Booked correction =
         stockEntry.book(stock::CorrectionDocument, current < counted ? stock::StockIn : stock::StockOut,
                         productShown(), [&](data::Field& quantity) { quantity.setAsInteger(counted - current); });
+    const QString difference = correction.quantity;
     terminal.transaction().commitRetaining();
     Label7->setCaption(QString::number(counted));
 
@@ -677,10 +678,14 @@ void TForm3::Button3Click() {
             tk::showMessage(NoActiveProduct);
             return;
         }
-        stockEntry.book(stock::InitialStockDocument, stock::StockIn, productShown(),
-                        [this](data::Field& quantity) { quantity.setAsString(Edit6->text()); });
-        ib1.close();
-        terminal.transaction().commitRetaining();
+        const stock::StockEntry::Booked initial =
+            stockEntry.book(stock::InitialStockDocument, stock::StockIn, productShown(),
+                            [this](data::Field& quantity) { quantity.setAsString(Edit6->text()); });
+        // Closing the product ends the connection, which commits.
+        stockEntry.keep(initial.id, [this] {
+            ib1.close();
+            terminal.transaction().commitRetaining();
+        });
         ibstok.close();
         Label9->setCaption(QStringLiteral("Stok Eklendi"));
         terminal.connection().disconnect();

@@ -305,9 +305,17 @@ void TForm2::Button1Click() {
     data::allOrNothing(terminal.transaction(), [this] {
         ib1.applyUpdates();
         ib2.applyUpdates();
+        const QVariant reading = ib1.fieldByName(QStringLiteral("STKOKID")).value();
         ib2.close();
         ib1.close();
-        terminal.transaction().commit();
+        // A reading whose commit went unanswered is read back before the
+        // clerk is told to read again: a reading is never counted twice.
+        data::commitOrReadBack([this] { terminal.transaction().commit(); },
+                               [&] {
+                                   return data::rowExists(
+                                       terminal.connection(),
+                                       QStringLiteral("select stkokid from stkokunan where stkokid = :KEY"), reading);
+                               });
     });
 
     // Ready for the next scan. Entering the box empties the status line, so

@@ -1,5 +1,7 @@
 #include "stock/StockEntry.h"
 
+#include "data/QueryTools.h"
+
 namespace stock {
 
 const QString InitialStockDocument = QStringLiteral("ILK STOK");
@@ -25,7 +27,7 @@ void StockEntry::prepare() {
     movements_.paramByName(QStringLiteral("STASFNO")).setAsString(NoMovementKey);
 }
 
-QString StockEntry::book(const QString& document, const QString& direction, const MovedProduct& product,
+StockEntry::Booked StockEntry::book(const QString& document, const QString& direction, const MovedProduct& product,
                          const std::function<void(data::Field& quantity)>& setQuantity) {
     auto movement = [this](const char* column) -> data::Field& {
         return movements_.fieldByName(QString::fromLatin1(column));
@@ -46,7 +48,15 @@ QString StockEntry::book(const QString& document, const QString& direction, cons
     }
     movements_.post();
     movements_.applyUpdates();
-    return movement("STADET").asString();
+    return {movement("STID").value(), movement("STADET").asString()};
+}
+
+void StockEntry::keep(const QVariant& id, const std::function<void()>& commit) {
+    data::commitOrReadBack(commit,
+                           [&] {
+                               return data::rowExists(movements_.connection(),
+                                                      QStringLiteral("select stid from stok where stid = :KEY"), id);
+                           });
 }
 
 } // namespace stock

@@ -34,9 +34,19 @@ public:
     // Inserts and sends one movement of `product`: `direction` is
     // stock::StockIn or stock::StockOut, `setQuantity` sets its quantity
     // (a typed text converts as the column takes it, or is refused before
-    // anything is sent). Returns the quantity as stored.
-    QString book(const QString& document, const QString& direction, const MovedProduct& product,
-                 const std::function<void(data::Field& quantity)>& setQuantity);
+    // anything is sent). Returns the movement's id and its quantity as
+    // stored.
+    struct Booked {
+        QVariant id;
+        QString quantity;
+    };
+    Booked book(const QString& document, const QString& direction, const MovedProduct& product,
+                const std::function<void(data::Field& quantity)>& setQuantity);
+
+    // Runs `commit` for the movement booked with `id`; a commit whose answer
+    // was lost is read back by that id, so that the clerk is not offered to
+    // book it again when it was kept.
+    void keep(const QVariant& id, const std::function<void()>& commit);
 
 private:
     data::Query& movements_;

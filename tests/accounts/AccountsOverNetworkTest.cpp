@@ -193,4 +193,29 @@ TEST_F(AccountsOverNetwork, AFrozenLinkDuringAPaymentIsGivenUpWithAMessage) {
     expectStatementAsStored(f);
 }
 
+// The answer of the payment's commit is lost: the link drops while the
+// server commits it. The screen reads the payment back by its id: it is
+// stored, so the clerk is told so and its boxes are emptied, and the
+// customer is credited once.
+TEST_F(AccountsOverNetwork, APaymentWhoseCommitAnswerWasLostIsStoredOnceAndShownAsStored) {
+    db.addSlowCommits({"CARIKART"});
+    proxy->setSlowAnswersLost(1500);
+    const QString before = movements();
+    TForm9& f = showScreen(form);
+    search(f);
+    turnTo(f, f.TabSheet2);
+    show(f);
+    keyPayment(f);
+    ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+
+    db.exec(QStringLiteral("insert into slow_commits values ('CARIKART')"));
+    pay(f);
+    db.exec(QStringLiteral("delete from slow_commits"));
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Ödeme İşlendi.")});
+    EXPECT_TRUE(f.Edit2->text().isEmpty()) << "the amount is not offered again";
+    EXPECT_EQ(movements(), before + QStringLiteral(" %1|Borç|Nakit|25.00|elden|a|%2")
+                                        .arg(QDate::currentDate().toString(Qt::ISODate), Firm));
+}
+
 } // namespace

@@ -174,4 +174,27 @@ TEST_F(SalesListOverNetwork, AKaydetWhoseCommitAnswerWasLostShowsTheStoredPercen
     db.exec(QStringLiteral("update sbaslik set sattoplam = 99 where satid = 70"));
 }
 
+// The answers of the commits of "Yeni Satış" are lost: the link drops while
+// the server commits the new header, and again while it commits its
+// customer. Each is read back by the header's id, so the sale opens once,
+// with its customer, and no blank header is left in the open lists.
+TEST_F(SalesListOverNetwork, ANewSaleWhoseCommitAnswersWereLostIsStoredOnceAndOpens) {
+    db.addSlowCommits({"SBASLIK"});
+    proxy->setSlowAnswersLost(1500);
+    list = std::make_unique<TForm6>(terminal, login.get());
+    TForm6& f = activate(*list);
+    f.ComboBox1->setItemIndex(0);
+    bool opened = false;
+    testsupport::whenShown<TForm8>([&](TForm8* form) {
+        opened = true;
+        form->close();
+    });
+    db.exec(QStringLiteral("insert into slow_commits values ('SBASLIK')"));
+    testsupport::click(f.Button2);
+    db.exec(QStringLiteral("delete from slow_commits"));
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(headers(), "1:A:1 70:A:1");
+}
+
 } // namespace

@@ -246,4 +246,21 @@ TEST_F(ProductCardOverNetwork, StockEntriesGetOverACutLink) {
     }
 }
 
+// The answer of the commit of "Stok Ekle" is lost: the link drops while the
+// server commits the movement. The card reads it back by its id and shows
+// it as stored, so the clerk does not add the stock a second time.
+TEST_F(ProductCardOverNetwork, AnInitialStockWhoseCommitAnswerWasLostIsStoredOnceAndShownAsStored) {
+    db.addSlowCommits({"STOK"});
+    proxy->setSlowAnswersLost(1500);
+    TForm3& f = showScreen(card);
+    scan(f, Tea);
+    testsupport::typeText(f.Edit6, QStringLiteral("7"));
+    db.exec(QStringLiteral("insert into slow_commits values ('STOK')"));
+    testsupport::pressEnter(f.Edit6);
+    db.exec(QStringLiteral("delete from slow_commits"));
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(f.Label9->caption(), QStringLiteral("Stok Eklendi"));
+    EXPECT_EQ(movements(), Seeded + QStringLiteral(" ILK STOK|1|SİYAH ÇAY|8691000000011|alış|7"));
+}
+
 } // namespace

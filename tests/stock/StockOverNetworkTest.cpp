@@ -168,4 +168,24 @@ TEST_F(StockOverNetwork, ThePriceAndSectionGetOverACutLink) {
     EXPECT_FALSE(f.Edit3->isEnabled());
 }
 
+// The answer of a reading's commit is lost: the link drops while the server
+// commits it. The screen reads the reading back by its id and shows it as
+// stored, so the clerk does not read the product a second time.
+TEST_F(StockOverNetwork, AReadingWhoseCommitAnswerWasLostIsStoredOnceAndShownAsStored) {
+    db.addSlowCommits({"STKOKUNAN"});
+    proxy->setSlowAnswersLost(1500);
+    TForm2& f = showScreen(count);
+    f.Edit4->setText(QStringLiteral("7"));
+    scan(f.Edit1, Coffee);
+    db.exec(QStringLiteral("insert into slow_commits values ('STKOKUNAN')"));
+    dialogs.answer(true);
+    testsupport::typeText(f.Edit2, QStringLiteral("5"));
+    testsupport::pressEnter(f.Edit2);
+    db.exec(QStringLiteral("delete from slow_commits"));
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(readings(), QStringLiteral("8690000000028:5"));
+    EXPECT_EQ(f.Label7->caption(), QStringLiteral("Stok Eklendi.."));
+    EXPECT_EQ(QApplication::focusWidget(), f.Edit1) << "the next scan is expected";
+}
+
 } // namespace
