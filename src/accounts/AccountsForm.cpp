@@ -94,7 +94,10 @@ TForm9::~TForm9() {
 
 void TForm9::createQueries() {
     ib1.setSql(QStringLiteral("select * from cari"));
-    ib1.updateSql = updateStatement(QStringLiteral("CARI"), FirmColumns, QStringLiteral("CID"));
+    // "Kaydet" writes only the details the clerk changed, each guarded by the
+    // value read: what the desktop or another terminal stored meanwhile is
+    // never put back.
+    ib1.updateMode = data::UpdateMode::WhereChanged;
     ib1.insertSql = insertStatement(QStringLiteral("CARI"), FirmColumns);
     ib1.deleteSql = deleteStatement(QStringLiteral("CARI"), QStringLiteral("CID"));
     ib1.keyField = QStringLiteral("CID");
@@ -290,7 +293,14 @@ void TForm9::Button2Click() {
 void TForm9::Button4Click() {
     if (!ib1.active())
         return;
-    ib1.applyUpdates();
+    try {
+        ib1.applyUpdates();
+    } catch (const data::RowChangedElsewhere& e) {
+        // Nothing was written: the firm shows as stored.
+        tk::showMessage(e.message());
+        ib1.refresh();
+        return;
+    }
     ib1.refresh();
     terminal.transaction().commitRetaining();
 }

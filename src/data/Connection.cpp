@@ -276,6 +276,15 @@ void reportStatement(IStatement* st, StatementTrace trace) {
     observer(trace);
 }
 
+std::uint64_t Connection::Impl::affectedRecords(IStatement* stmt) {
+    Call call(*this);
+    fb::Status s;
+    ++trips.fetch;
+    const ISC_UINT64 n = stmt->getAffectedRecords(s.get());
+    s.check();
+    return n;
+}
+
 std::vector<QVariant> Connection::Impl::execute(IStatement* stmt, const std::vector<QVariant>& values,
                                                 const QString& text) {
     Call call(*this);  // blobs of the values are written first

@@ -41,6 +41,14 @@ private:
     bool connectionLost_;
 };
 
+// A change that a query writes guarded by the values it read
+// (UpdateMode::WhereChanged) found no such row: another writer changed or
+// removed it since. Nothing was written.
+class RowChangedElsewhere : public DatabaseError {
+public:
+    RowChangedElsewhere() : DatabaseError(QStringLiteral("Bu kayıt başka bir kullanıcı tarafından değiştirilmiş..")) {}
+};
+
 // Round trips to the server, counted by kind so that benchmarks can report
 // them. A fetch is one packet of rows, however many rows it brings.
 // `start` counts transaction starts; `commit` counts commits, commit

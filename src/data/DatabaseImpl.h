@@ -150,6 +150,8 @@ struct Connection::Impl {
     // prepared from, for the statement observer.
     std::vector<QVariant> execute(Firebird::IStatement* stmt, const std::vector<QVariant>& values,
                                   const QString& text);
+    // Rows the statement's last execution changed (a round trip of its own).
+    std::uint64_t affectedRecords(Firebird::IStatement* stmt);
 
     // Prepares, runs and frees a statement on the transaction (started when
     // needed).

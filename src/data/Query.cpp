@@ -1079,6 +1079,11 @@ void Query::applyChange(int kind, Row* row, const std::vector<QVariant>& origina
     const int index = prepareText(text);
     Impl::Prepared& p = d.prepared[static_cast<size_t>(index)];
     const std::vector<QVariant> out = cd.execute(p.statement, values, p.text);
+    // A change guarded by the values read that matched no row would
+    // otherwise pass for written.
+    if (kind != kInsert && given.trimmed().isEmpty() && updateMode == UpdateMode::WhereChanged &&
+        cd.affectedRecords(p.statement) == 0)
+        throw RowChangedElsewhere();
     if (kind == kInsert && row) {
         // RETURNING values land in the fields of the same name, as current
         // and original values, so that a following update finds the row.

@@ -23,10 +23,6 @@ const QString ProductSelect = QStringLiteral(
 const QString ProductInsert = QStringLiteral(
     "insert into URUNLER (UID, UBARKOD, OBRK2, UAD, UAKPAS, UGRUP1, UGRUP2, UGRUP3, USONALFIYAT, USONSATFIY) "
     "values (:UID, :UBARKOD, :OBRK2, :UAD, :UAKPAS, :UGRUP1, :UGRUP2, :UGRUP3, :USONALFIYAT, :USONSATFIY)");
-const QString ProductUpdate = QStringLiteral(
-    "update URUNLER set UID = :UID, UBARKOD = :UBARKOD, OBRK2 = :OBRK2, UAD = :UAD, UAKPAS = :UAKPAS, "
-    "UGRUP1 = :UGRUP1, UGRUP2 = :UGRUP2, UGRUP3 = :UGRUP3, USONALFIYAT = :USONALFIYAT, "
-    "USONSATFIY = :USONSATFIY where UID = :OLD_UID");
 const QString ProductDelete = QStringLiteral("delete from URUNLER where UID = :OLD_UID");
 // A new product is stored with what the card has set for it, the barcode and
 // the passive flag; the columns it leaves out take the database's defaults.
@@ -46,6 +42,7 @@ const QString ConfirmCaption = QStringLiteral("Onay");
 const QString AskShelfBarcode = QStringLiteral("Raf Barkodu Eklensinmi?");
 const QString ShelfBarcodeExists = QStringLiteral("Bu ürün Zaten Eklenmiş..");
 const QString NoActiveProduct = QStringLiteral("Aktif Kayıt Yok Yada Stok Adedi Girmediniz..");
+const QString ChangedElsewhere = QStringLiteral("Bu kayıt başka bir kullanıcı tarafından değiştirilmiş..");
 // A product found through its second barcode is not found again by its main
 // one; writing the searched code as its main barcode would corrupt it.
 const QString NotSavedSecondBarcode = QStringLiteral(
@@ -100,7 +97,10 @@ void TForm3::createQueries() {
     ib1.setSql(ProductSelect + QStringLiteral(" where uid = :UID"));
     ib1.paramByName(QStringLiteral("UID")).setAsInteger(0);
     ib1.insertSql = ProductInsert;
-    ib1.updateSql = ProductUpdate;
+    // A save writes only the columns the clerk changed, each guarded by the
+    // value read: a price or name the desktop or another terminal stored
+    // meanwhile is never put back.
+    ib1.updateMode = data::UpdateMode::WhereChanged;
     ib1.deleteSql = ProductDelete;
     ib1.keyField = QStringLiteral("UID");
     ib1.beforeOpen = [this] { ib1BeforeOpen(); };
@@ -436,6 +436,49 @@ void TForm3::showProduct() {
     ComboBox2->setText(text("ugrup2"));
     ComboBox3->setText(text("ugrup3"));
     ComboBox4->setText(text("uakpas"));
+    shown_ = boxTexts();
+}
+
+std::vector<std::pair<QString, QString>> TForm3::boxTexts() const {
+    return {{QStringLiteral("uad"), Edit4->text()},          {QStringLiteral("usonalfiyat"), Edit2->text()},
+            {QStringLiteral("usonsatfiy"), Edit3->text()},   {QStringLiteral("ugrup1"), ComboBox1->text()},
+            {QStringLiteral("ugrup2"), ComboBox2->text()},   {QStringLiteral("ugrup3"), ComboBox3->text()},
+            {QStringLiteral("uakpas"), ComboBox4->text()}};
+}
+
+bool TForm3::writeChangedBoxes() {
+    // The product as stored now, against what the card showed of it: a box
+    // the clerk changed whose column another writer changed too is a
+    // conflict, and nothing is written.
+    const auto now = boxTexts();
+    std::vector<std::pair<QString, QString>> changed;
+    for (size_t i = 0; i < now.size() && i < shown_.size(); ++i) {
+        if (now[i].second == shown_[i].second)
+            continue;
+        if (ib1.fieldByName(now[i].first).asString() != shown_[i].second)
+            return false;
+        changed.push_back(now[i]);
+    }
+    if (changed.empty())
+        return true;
+    ib1.edit();
+    try {
+        for (const auto& [column, text] : changed)
+            ib1.fieldByName(column).setAsString(text);
+    } catch (...) {
+        ib1.cancel();
+        throw;
+    }
+    ib1.post();
+    ib1.applyUpdates();
+    return true;
+}
+
+void TForm3::showChangedElsewhere() {
+    tk::showMessage(ChangedElsewhere);
+    rereadByMainBarcode();
+    if (ib1.active() && !ib1.isEmpty())
+        showProduct();
 }
 
 // --- The product query's events ------------------------------------------------
@@ -504,10 +547,15 @@ void TForm3::Button1Click() {
             tk::showMessage(NotSavedSecondBarcode);
             return;
         }
-        ib1.edit();
-        writeProduct();
-        ib1.post();
-        ib1.applyUpdates();
+        bool written = false;
+        try {
+            written = writeChangedBoxes();
+        } catch (const data::RowChangedElsewhere&) {
+        }
+        if (!written) {
+            showChangedElsewhere();
+            return;
+        }
         terminal.transaction().commitRetaining();
         offerShelfBarcode();
         PageControl1->setEnabled(false);

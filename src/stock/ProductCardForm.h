@@ -12,6 +12,9 @@
 // by the barcode of the last search, and most steps end by disconnecting so
 // that the terminal holds the connection only while it works.
 
+#include <utility>
+#include <vector>
+
 #include "core/Terminal.h"
 #include "data/Database.h"
 #include "datacontrols/DataControls.h"
@@ -130,8 +133,19 @@ private:
     void rereadByMainBarcode();
     // Puts the product row of ib1 into the card's boxes.
     void showProduct();
-    // Writes the card's boxes into the current row of ib1.
+    // Writes the card's boxes into the current row of ib1 (a new product).
     void writeProduct();
+    // The card's boxes and the columns they show: as shown when the product
+    // was loaded, and as they are now.
+    std::vector<std::pair<QString, QString>> boxTexts() const;
+    // Writes the boxes the clerk changed since the product was shown, each
+    // guarded by the value shown; false when another writer changed one of
+    // those columns meanwhile, with nothing written.
+    bool writeChangedBoxes();
+    // Says the product was changed elsewhere and shows it as stored.
+    void showChangedElsewhere();
+    std::vector<std::pair<QString, QString>> shown_;
+
     // The product in ib1, for a movement of its stock.
     stock::MovedProduct productShown();
 

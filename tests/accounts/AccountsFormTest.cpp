@@ -210,11 +210,34 @@ TEST_F(AccountsTest, DetailsTypedIntoTheBoxesAreSaved) {
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
     EXPECT_EQ(db.scalar("select cadi from cari where cid = 2"), QStringLiteral("AYSE"));
     EXPECT_EQ(db.scalar("select cil from cari where cid = 2"), QStringLiteral("İZMİR"));
-    // The columns the screen does not show are written back as they were.
+    // The columns the screen does not show are left as stored.
     EXPECT_EQ(db.scalar("select crisklimit || '|' || ceposta || '|' || csoyadi from cari where cid = 2"),
               QStringLiteral("50000|yildizmarket@ornek.com.tr|Yıldız"));
     EXPECT_EQ(db.scalar("select cadi from cari where cid = 1"), QStringLiteral("Ali")) << "other firms untouched";
     EXPECT_EQ(form->DBEdit2->text(), QStringLiteral("AYSE")) << "the firm is read again after saving";
+}
+
+// The desktop changes the firm's phone and town while the screen shows it.
+// The clerk's new contact name is saved alone: the desktop's phone stays. A
+// town the clerk changed too is not written over the desktop's: the screen
+// says so and shows the firm as stored.
+TEST_F(AccountsTest, KaydetWritesOnlyWhatTheClerkChangedAndNeverOverAnotherWriter) {
+    open();
+    search("market");
+    ASSERT_EQ(form->DBEdit1->text(), QStringLiteral("YILDIZ MARKET"));
+    db.exec("update cari set ctel = '02120000000', cil = 'BURSA' where cid = 2");
+    retype(form->DBEdit2, "ayse");
+    testsupport::click(form->Button4);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(db.scalar("select cadi || '|' || ctel || '|' || cil from cari where cid = 2"),
+              QStringLiteral("AYSE|02120000000|BURSA"));
+
+    db.exec("update cari set cil = 'ANKARA' where cid = 2");
+    retype(form->DBEdit6, "izmir");
+    testsupport::click(form->Button4);
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Bu kayıt başka bir kullanıcı tarafından değiştirilmiş..")});
+    EXPECT_EQ(db.scalar("select cil from cari where cid = 2"), QStringLiteral("ANKARA"));
+    EXPECT_EQ(form->DBEdit6->text(), QStringLiteral("ANKARA"));
 }
 
 TEST_F(AccountsTest, NewFirmGetsItsIdFromTheDatabase) {

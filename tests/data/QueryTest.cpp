@@ -1057,6 +1057,44 @@ TEST_P(QueryApply, GeneratedStatementsFollowTheUpdateMode) {
     }
 }
 
+// A change guarded by the values read (WhereChanged) that finds its column
+// changed, or its row removed, by another writer since is refused, not
+// passed for written: the other writer's value stays.
+TEST_P(QueryApply, AGuardedChangeOfARowChangedElsewhereIsRefused) {
+    seedProducts();
+    struct Case {
+        const char* what;
+        const char* other;  // the other writer, after the read
+        bool remove;        // this query removes the row instead of editing it
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"the same column changed", "update urunler set uad = 'theirs' where uid = 1", false, "theirs"},
+        {"the row removed", "delete from urunler where uid = 1", false, ""},
+        {"a removal of a row removed already", "delete from urunler where uid = 1", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db->exec(QStringLiteral("update or insert into urunler (uid, uad) values (1, 'P1') matching (uid)"));
+        Query q(conn);
+        q.updateMode = data::UpdateMode::WhereChanged;
+        q.setSql(QStringLiteral("select uid, uad from urunler where uid = 1"));
+        q.open();
+        db->exec(QString::fromLatin1(c.other));
+        if (c.remove) {
+            q.deleteRow();
+        } else {
+            q.edit();
+            q.fieldByName(QStringLiteral("uad")).setAsString(QStringLiteral("mine"));
+            q.post();
+        }
+        EXPECT_THROW(q.applyUpdates(), data::RowChangedElsewhere);
+        EXPECT_FALSE(q.updatesPending());
+        conn.transaction().commit();
+        EXPECT_EQ(db->scalar(QStringLiteral("select uad from urunler where uid = 1")), QString::fromLatin1(c.stored));
+    }
+}
+
 TEST_P(QueryApply, GeneratedStatementsForATableWithoutKeyAndNulls) {
     db->exec(QStringLiteral("create table nokey (a integer, b varchar(10), c double precision)"));
     db->exec(QStringLiteral("insert into nokey values (1, null, 2.5)"));

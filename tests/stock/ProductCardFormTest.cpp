@@ -363,6 +363,36 @@ TEST_F(ProductCardTest, SavingWritesTheCardAndOneShelfBarcodeWhateverTheAnswers)
     EXPECT_EQ(number(QStringLiteral("select count(*) from rafbarkodu")), 0);
 }
 
+// The desktop changes the tea's price and name while the card shows it. A
+// clerk who changed only its group saves the group alone; the desktop's
+// price and name stay. A clerk who changed the price too is told the
+// product was changed elsewhere, nothing is written, and the card shows the
+// product as stored.
+TEST_F(ProductCardTest, SavingWritesOnlyWhatTheClerkChangedAndNeverOverAnotherWriter) {
+    const QString stored = QStringLiteral(
+        "select uad || '|' || ugrup1 || '|' || cast(usonsatfiy * 100 as integer) from urunler where uid = 1");
+    open();
+    scan(Tea);
+    db.exec(QStringLiteral("update urunler set uad = 'SİYAH ÇAY 1 KG', usonsatfiy = 139.9 where uid = 1"));
+    form->ComboBox1->setFocus();
+    form->ComboBox1->lineEdit()->selectAll();
+    testsupport::typeText(form->ComboBox1->lineEdit(), QStringLiteral("GIDA"));
+    dialogs.answer(false);
+    testsupport::click(form->Button1);
+    EXPECT_EQ(dialogs.messages(), QStringList{"Ürün Kaydedildi"});
+    EXPECT_EQ(one(stored), QStringLiteral("SİYAH ÇAY 1 KG|GIDA|13990"));
+
+    dialogs.clear();
+    scan(Tea);
+    db.exec(QStringLiteral("update urunler set usonsatfiy = 149.9 where uid = 1"));
+    form->Edit3->clear();
+    testsupport::typeText(form->Edit3, QStringLiteral("99"));
+    testsupport::click(form->Button1);
+    EXPECT_EQ(dialogs.messages(), QStringList{"Bu kayıt başka bir kullanıcı tarafından değiştirilmiş.."});
+    EXPECT_EQ(one(stored), QStringLiteral("SİYAH ÇAY 1 KG|GIDA|14990"));
+    EXPECT_EQ(form->Edit3->text(), QStringLiteral("149,9"));
+}
+
 // A typed text longer than its column is refused whole, by the caption of
 // its box, and nothing of it is stored cut short.
 TEST_F(ProductCardTest, ATextTooLongForItsColumnIsRefusedNotCut) {
