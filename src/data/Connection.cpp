@@ -414,6 +414,10 @@ QString Connection::noAnswerText() {
     return QStringLiteral("Sunucu cevap vermiyor..\n\rAğ bağlantınızı kontrol edin");
 }
 
+QString Connection::lostConnectionText() {
+    return QStringLiteral("Sunucu bağlantısı kesildi..\n\rAğ bağlantınızı kontrol edip tekrar deneyin.");
+}
+
 QString Connection::connectString() const {
     const ConnectionSettings& s = impl_->settings;
     if (s.hostName.trimmed().isEmpty())

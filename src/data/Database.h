@@ -275,6 +275,8 @@ public:
     int busyServerTimeout() const;
     // What a call that the server did not answer fails with.
     static QString noAnswerText();
+    // What a clerk reads when the network lost the connection.
+    static QString lostConnectionText();
     ConnectionSettings settings() const;
     // The attach string: "path" with no host, "host:path" otherwise.
     QString connectString() const;

@@ -3,6 +3,7 @@
 #include <ibase.h>
 
 #include <QByteArray>
+#include <QDebug>
 #include <QLocale>
 
 #include <cmath>
@@ -98,7 +99,14 @@ DatabaseError Status::error() {
         message = QStringLiteral("Unknown database error");
     if (rowHeldByAnotherWriter(errors))
         message = QStringLiteral("Bu kayıt şu anda başka bir kullanıcıda..\n\rBiraz sonra tekrar deneyin.");
-    return DatabaseError(message, sql, gds, fb::connectionLost(errors));
+    const bool lost = fb::connectionLost(errors);
+    if (lost) {
+        // The client library's own words are English; the clerk reads the
+        // terminal's, and the log keeps the server's code and text.
+        qWarning().noquote() << "database connection lost:" << gds << message;
+        message = Connection::lostConnectionText();
+    }
+    return DatabaseError(message, sql, gds, lost);
 }
 
 void Status::raise() { throw error(); }

@@ -664,8 +664,11 @@ void TForm8::keepReadOnly(bool printing) {
                                                       Button2, Button3, Button4, Button5, Button6, BitBtn2})
         w->setEnabled(false);
     BitBtn1->setEnabled(printing);
-    if (printing)
-        BitBtn1->setFocus();
+    // The print button is for a tap only: with the focus on it, the Enter
+    // of the clerk's next scan would print a slip. The focus stays where a
+    // scan does nothing.
+    BitBtn1->setFocusPolicy(Qt::NoFocus);
+    setFocus();
 }
 
 // --- Other screens and the slip ------------------------------------------------------

@@ -197,7 +197,8 @@ TEST_F(NetworkFaults, LinkDroppedDuringWork) {
             ADD_FAILURE() << "no error";
         } catch (const DatabaseError& e) {
             EXPECT_TRUE(e.connectionLost()) << e.message().toStdString();
-            EXPECT_NE(e.message(), Connection::noAnswerText());
+            // In the clerk's words, not the client library's.
+            EXPECT_EQ(e.message(), Connection::lostConnectionText());
         }
         EXPECT_FALSE(list.active());
         EXPECT_FALSE(edit.active());

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QDir>
+#include <QApplication>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -558,6 +559,14 @@ TEST_F(SalesLinesTest, ALineWriteOnASaleNoLongerOpenStoresNothingAndGoesReadOnly
                 for (QWidget* box : std::initializer_list<QWidget*>{f.Edit1, f.Button1, f.Button2, f.DBGrid2})
                     EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
                 EXPECT_EQ(f.BitBtn1->isEnabled(), c.printable);
+                // The clerk's next scan ends in Enter: it must print nothing.
+                QWidget* focused = QApplication::focusWidget();
+                EXPECT_NE(focused, f.BitBtn1);
+                QTest::keyClicks(focused ? focused : &f, QStringLiteral("7770001000011"));
+                QTest::keyClick(focused ? focused : &f, Qt::Key_Return);
+                EXPECT_FALSE(QFile::exists(slipPath)) << "a slip was printed";
+                EXPECT_EQ(dialogs.messages().size(), 1) << dialogs.texts().join('|').toStdString();
+                EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.texts().join('|').toStdString();
             });
             EXPECT_EQ(one(QStringLiteral("select coalesce(list(sfatuid || '*' || sfatmiktar), '') from (select * "
                                          "from sfatdetay where sfatbasid = 60 order by sfatid)")),
