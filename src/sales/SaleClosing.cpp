@@ -23,8 +23,7 @@ QString updateOpenHeader(const QString& assignments) {
 // lines: every amount and every movement comes from the same reading of
 // the lines, so a line another terminal adds meanwhile is either in all of
 // them or in none. Each line amount counts at the two places the lines
-// screen shows it; the discount is worked out in floating point, as the
-// header's columns hold it.
+// screen shows it.
 //
 // A closing first removes the movements an earlier closing of this sale
 // wrote, then writes one per line of an active product. sfatmiktar is an
@@ -65,12 +64,16 @@ const QString WriteTotals = QStringLiteral(
     "values (:p_fatno, :uid, :ad, :p_asid, :barkod, :p_out, -coalesce(:miktar, 0), null); "
     "end "
     "grand = total; ") +
+    // The discount is worked out in exact decimals and rounded to the kuruş
+    // (halves away from zero), so that the account is charged exactly the
+    // grand total the screen and the slip show.
     updateOpenHeader(QStringLiteral(
-        "sattoplam = :grand, satekiskonto = :grand * coalesce(satekiskyuzde, 0) / 100e0, "
-        "satisktoplam = :grand * coalesce(satekiskyuzde, 0) / 100e0, "
-        "sataratoplam = :grand - :grand * coalesce(satekiskyuzde, 0) / 100e0, satkdvtop = 0, satotvtop = 0, "
-        "satgeneltop = :grand - :grand * coalesce(satekiskyuzde, 0) / 100e0, sattipi = :p_tipi, "
-        "satkul = :p_user, satsatan = :p_user, satak = iif(:p_close = 1, 'K', satak)")) +
+        "sattoplam = :grand, satekiskonto = round(cast(:total * coalesce(satekiskyuzde, 0) as numeric(18,4)) / 100, 2), "
+        "satisktoplam = round(cast(:total * coalesce(satekiskyuzde, 0) as numeric(18,4)) / 100, 2), "
+        "sataratoplam = :total - round(cast(:total * coalesce(satekiskyuzde, 0) as numeric(18,4)) / 100, 2), "
+        "satkdvtop = 0, satotvtop = 0, "
+        "satgeneltop = :total - round(cast(:total * coalesce(satekiskyuzde, 0) as numeric(18,4)) / 100, 2), "
+        "sattipi = :p_tipi, satkul = :p_user, satsatan = :p_user, satak = iif(:p_close = 1, 'K', satak)")) +
     QStringLiteral(
         "select satgeneltop from sbaslik where satid = :p_satid into :o_geneltop; "
         "if (p_close = 1) then begin "

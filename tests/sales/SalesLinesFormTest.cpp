@@ -748,6 +748,43 @@ TEST_F(ClosingTest, ALineWriteAndAClosingTakeTheHeaderInTurn) {
     EXPECT_EQ(one(QStringLiteral("select count(*) from sfatdetay where sfatbasid = 61")), QStringLiteral("1"));
 }
 
+// Money is charged in kuruş: the discount is rounded to two places (halves
+// away from zero) and the grand total is what the screen and the slip show,
+// to the last digit stored, not a floating-point remainder.
+TEST_F(ClosingTest, TheDiscountAndTheGrandTotalAreChargedInKurus) {
+    struct Case {
+        double price;
+        int percent;
+        const char* shown;   // Label5 after the closing
+        qint64 charged;      // the account movement and the header, in ten-thousandths
+        qint64 discount;
+    };
+    const Case cases[] = {
+        {33.33, 5, "31,66", 316600, 16700},   // 1,6665 of discount
+        {10.01, 15, "8,51", 85100, 15000},    // 1,5015
+        {36, 10, "32,4", 324000, 36000},
+    };
+    int id = 80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price);
+        sale(++id, c.percent);
+        line(id, 101, 1, c.price);
+        onSale(QString::number(id), [&](TForm8& f) {
+            closeSale(f);
+            EXPECT_EQ(f.Label5->caption(), QString::fromLatin1(c.shown));
+        });
+        EXPECT_EQ(one(QStringLiteral("select cast(cktutar * 10000 as bigint) from carikart where ckasfid = ? "
+                                     "and ckodtip = 'Alacak'"),
+                      {QString::number(id)})
+                      .toLongLong(),
+                  c.charged);
+        EXPECT_EQ(one(QStringLiteral("select cast(satgeneltop * 10000 as bigint) || '|' || "
+                                     "cast(satekiskonto * 10000 as bigint) from sbaslik where satid = ?"),
+                      {id}),
+                  QStringLiteral("%1|%2").arg(c.charged).arg(c.discount));
+    }
+}
+
 TEST_F(ClosingTest, WritesTheTotalsClosesTheHeaderAndPostsStockAndAccount) {
     sale(60, 10);
     line(60, 101, 3, 40);                        // 120
