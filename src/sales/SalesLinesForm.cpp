@@ -700,8 +700,16 @@ void TForm8::BitBtn2Click() {
 }
 
 void TForm8::BitBtn1Click() {
-    // The slip's lines, its total and the balance must tell the same story.
+    // The slip's lines, its total and the balance must tell the same story:
+    // the lines are read again, since another terminal may have added one
+    // that the closing charged. The total shown (discounted after "hesapla"
+    // or the closing) stays as it is.
     storePendingLineEdit();
+    if (ib2.active()) {
+        const QString shownTotal = Label5->caption();
+        ib2.refresh();
+        Label5->setCaption(shownTotal);
+    }
     sales::SlipInput input;
     input.invoiceNo = Label6->caption();
     input.saleId = closing.headerId();

@@ -1170,6 +1170,26 @@ TEST_F(SalesLinesTest, PrintingStoresALineEditStillWaitingInTheGridFirst) {
 // The customer of the demo store owes 291,55 before the sale (791,55 of an
 // earlier sale less 500 paid). A sale of 200 at a 10% discount is charged
 // 180: the slip must say so and count it once, whenever it is printed.
+// Another terminal adds a line while this screen shows the sale; the
+// closing charges it, and the slip printed at the closing lists it too, so
+// that its lines add up to the total it prints.
+TEST_F(ClosingTest, TheSlipAtTheClosingListsTheLinesTheClosingCharged) {
+    QFile::remove(slipPath);
+    sale(60, 0);
+    line(60, 101, 1, 12);
+    onSale(QStringLiteral("60"), [&](TForm8& f) {
+        line(60, 102, 2, 2.5);
+        closeSale(f, true);
+    });
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join('|').toStdString();
+    EXPECT_EQ(slipTotals(slipPath).value(0), QStringLiteral("17.-TL"));
+    QFile printed(slipPath);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    const QByteArray text = printed.readAll();
+    EXPECT_TRUE(text.contains("7770001000011"));
+    EXPECT_TRUE(text.contains("7770001000028")) << "the line the other terminal added";
+}
+
 TEST_F(ClosingTest, TheSlipCountsTheSaleOnceAndAsTheAccountWasCharged) {
     const QString owed = QStringLiteral("291,55.-TL");
     struct Case {
