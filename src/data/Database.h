@@ -46,7 +46,9 @@ private:
 // removed it since. Nothing was written.
 class RowChangedElsewhere : public DatabaseError {
 public:
-    RowChangedElsewhere() : DatabaseError(QStringLiteral("Bu kayıt başka bir kullanıcı tarafından değiştirilmiş..")) {}
+    RowChangedElsewhere() : DatabaseError(text()) {}
+    // What the clerk reads, here and wherever a screen finds the same.
+    static QString text() { return QStringLiteral("Bu kayıt başka bir kullanıcı tarafından değiştirilmiş.."); }
 };
 
 // Round trips to the server, counted by kind so that benchmarks can report

@@ -1,14 +1,11 @@
 #include "invoice/InvoiceLines.h"
 
-#include <QScopedValueRollback>
-
 #include "data/QueryTools.h"
 #include "toolkit/Dialogs.h"
 
 namespace invoice {
 
 const QString DeleteLineQuestion = QStringLiteral("Seçili Ürün Silinsinmi");
-const QString ChangedElsewhere = QStringLiteral("Bu kayıt başka bir kullanıcı tarafından değiştirilmiş..");
 
 namespace {
 
@@ -18,6 +15,9 @@ constexpr int StateClosed = 1;
 constexpr int StateGone = 2;
 constexpr int StateNotUnique = 3;
 constexpr int StateLineChanged = 4;
+
+// The guard's own variables, declared by every block that runs it.
+const QString GuardLocals = QStringLiteral("declare n integer; declare total integer; ");
 
 HeaderState headerStateOf(int state) {
     switch (state) {
@@ -46,7 +46,6 @@ InvoiceLines::InvoiceLines(core::Terminal& terminal, data::Query& lines, LinesTa
 
     const QString& t = table_.table;
     const QString link = linkInput();
-    const QString locals = QStringLiteral("declare n integer; declare total integer; ");
 
     QStringList inputs{link};
     QStringList values;
@@ -61,13 +60,13 @@ InvoiceLines::InvoiceLines(core::Terminal& terminal, data::Query& lines, LinesTa
     insert_.setSql(QStringLiteral("execute block (%1) returns (o_state smallint, o_id type of column %2.%3) as %4"
                                   "begin %5 if (o_state = 0) then insert into %2 (%6) values (%7) "
                                   "returning %3 into :o_id; suspend; end")
-                       .arg(inputs.join(QStringLiteral(", ")), t, table_.idColumn, locals, guard(),
+                       .arg(inputs.join(QStringLiteral(", ")), t, table_.idColumn, GuardLocals, guard(),
                             table_.columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
 
     remove_.setSql(QStringLiteral("execute block (%1, p_id type of column %2.%3 = :LINEID) returns (o_state smallint) "
                                   "as %4 begin %5 if (o_state = 0) then delete from %2 where %3 = :p_id and %6 = "
                                   ":p_link; suspend; end")
-                       .arg(link, t, table_.idColumn, locals, guard(), table_.linkColumn));
+                       .arg(link, t, table_.idColumn, GuardLocals, guard(), table_.linkColumn));
 }
 
 QString InvoiceLines::linkInput() const {
@@ -83,11 +82,15 @@ QString InvoiceLines::guard() const {
     // number the lines carry leaves its state in o_state and nothing is
     // written.
     const HeaderTable& h = table_.header;
-    return QStringLiteral("o_state = 0; update %1 set %2 = %2 where %2 = :p_link and (%3); n = row_count; "
+    return QStringLiteral("o_state = %4; update %1 set %2 = %2 where %2 = :p_link and (%3); n = row_count; "
                           "select count(*) from %1 where %2 = :p_link into :total; "
-                          "if (total = 0) then o_state = 2; else if (total > 1) then o_state = 3; "
-                          "else if (n = 0) then o_state = 1; ")
-        .arg(h.table, h.linkColumn, h.openCondition);
+                          "if (total = 0) then o_state = %5; else if (total > 1) then o_state = %6; "
+                          "else if (n = 0) then o_state = %7; ")
+        .arg(h.table, h.linkColumn, h.openCondition)
+        .arg(StateOpen)
+        .arg(StateGone)
+        .arg(StateNotUnique)
+        .arg(StateClosed);
 }
 
 void InvoiceLines::runGuarded(data::Query& block) {
@@ -125,23 +128,26 @@ HeaderState InvoiceLines::headerState(const QString& link) {
 }
 
 void InvoiceLines::add(const std::function<void()>& fill, const std::function<void()>& readyForNextScan) {
-    {
-        // The line is filled in the lines query, so that every typed value
-        // converts as its column takes it, and sent by the guarded insert.
-        const QScopedValueRollback busy(adding_, true);
-        lines_.insert();
-        try {
-            fill();
-            insert_.paramByName(table_.linkColumn).setValue(lines_.fieldByName(table_.linkColumn).value());
-            for (const QString& c : table_.columns)
-                insert_.paramByName(c).setValue(lines_.fieldByName(c).value());
-        } catch (...) {
-            lines_.cancel();
-            throw;
-        }
+    // The line is filled in the lines query, so that every typed value
+    // converts as its column takes it, and sent by the guarded insert (the
+    // link among the columns).
+    lines_.insert();
+    try {
+        fill();
+        for (const QString& c : table_.columns)
+            insert_.paramByName(c).setValue(lines_.fieldByName(c).value());
+    } catch (...) {
         lines_.cancel();
+        throw;
     }
-    runGuarded(insert_);
+    lines_.cancel();
+    try {
+        runGuarded(insert_);
+    } catch (const InvoiceNotOpen&) {
+        // Nothing was written; the lines show as the other writer left them.
+        showStoredLines();
+        throw;
+    }
     const QVariant newLine = insert_.returnedValue(QStringLiteral("o_id"));
 
     // The lines are let go and read again, once: every query of the
@@ -167,10 +173,12 @@ void InvoiceLines::add(const std::function<void()>& fill, const std::function<vo
 }
 
 void InvoiceLines::showStoredLines() {
-    // The rollback of a refused write closed the lines: they show again as
-    // stored, unless the connection is gone too.
+    // A rollback closes the lines: they show again as stored, unless the
+    // connection is gone too.
     try {
-        if (!lines_.active())
+        if (lines_.active())
+            lines_.refresh();
+        else
             lines_.open();
     } catch (const std::exception&) {
         // The error of the write is the one to show.
@@ -236,12 +244,12 @@ bool InvoiceLines::change(const QVariant& lineId, const std::vector<LineChange>&
     }
     asShown.prepend(QStringLiteral("%1 = :p_id").arg(table_.idColumn));
     change_.close();
-    change_.setSql(QStringLiteral("execute block (%1) returns (o_state smallint) as "
-                                  "declare n integer; declare total integer; begin %2 "
-                                  "if (o_state = 0) then begin update %3 set %4 where %5; "
-                                  "if (row_count = 0) then o_state = 4; end suspend; end")
-                       .arg(inputs.join(QStringLiteral(", ")), guard(), t, sets.join(QStringLiteral(", ")),
-                            asShown.join(QStringLiteral(" and "))));
+    change_.setSql(QStringLiteral("execute block (%1) returns (o_state smallint) as %2 begin %3 "
+                                  "if (o_state = 0) then begin update %4 set %5 where %6; "
+                                  "if (row_count = 0) then o_state = %7; end suspend; end")
+                       .arg(inputs.join(QStringLiteral(", ")), GuardLocals, guard(), t,
+                            sets.join(QStringLiteral(", ")), asShown.join(QStringLiteral(" and ")))
+                       .arg(StateLineChanged));
     change_.paramByName(table_.linkColumn).setValue(lines_.fieldByName(table_.linkColumn).value());
     change_.paramByName(QStringLiteral("LINEID")).setValue(lineId);
     for (size_t i = 0; i < changes.size(); ++i) {

@@ -47,8 +47,6 @@ struct LinesTable {
 
 // The question "-" asks before it removes the current line.
 extern const QString DeleteLineQuestion;
-// A line changed or removed by another terminal since it was shown.
-extern const QString ChangedElsewhere;
 
 // One column of a line as it is to be and, when the write is guarded by it,
 // as the clerk was shown it (`shownAs`, the select's expression for it,
@@ -65,9 +63,6 @@ class InvoiceLines {
 public:
     // `lines` is the screen's lines query (its ib2), set up here for `table`.
     InvoiceLines(core::Terminal& terminal, data::Query& lines, LinesTable table);
-
-    // While "+" fills its new line in the lines query.
-    bool adding() const { return adding_; }
 
     // Opens the lines of the header `link`.
     void show(const QString& link);
@@ -104,16 +99,19 @@ public:
     // Writes the changes to line `lineId` (only these columns, each guarded
     // by the value shown) under the locked, open header, commits and reads
     // the lines again. Returns false, having written nothing, when another
-    // writer changed or removed the line since; raises InvoiceNotOpen.
+    // writer changed or removed the line since (data::RowChangedElsewhere's
+    // text says so); raises InvoiceNotOpen.
     bool change(const QVariant& lineId, const std::vector<LineChange>& changes);
 
 private:
-    // Runs `block` (with o_state as its first output) and raises
+    // Runs `block` (with o_state among its outputs) and raises
     // InvoiceNotOpen when its guard found the header not open.
     void runGuarded(data::Query& block);
     QString linkInput() const;
     QString guard() const;
     void reopenOn(const QVariant& lineId);
+    // After a refused write: the lines as stored (read again, or opened
+    // again when a rollback closed them).
     void showStoredLines();
 
     core::Terminal& terminal_;
@@ -123,7 +121,6 @@ private:
     data::Query insert_;
     data::Query remove_;
     data::Query change_;
-    bool adding_ = false;
     qint64 lineInHand_ = 0;
 };
 

@@ -425,17 +425,9 @@ void TForm7::Button2Click() {
 
 void TForm7::showInvoiceNoLongerOpen(const QString& message) {
     // Closed or deleted elsewhere: nothing of this purchase may be written
-    // from here any more, and the lines show as stored.
+    // from here any more (the lines step shows the lines as stored).
     tk::showMessage(message);
     keepReadOnly();
-    try {
-        if (!ib2.active())
-            ib2.open();
-        else
-            ib2.refresh();
-    } catch (const std::exception&) {
-        // The message said what matters.
-    }
 }
 
 void TForm7::keepReadOnly() {

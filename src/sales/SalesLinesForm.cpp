@@ -522,7 +522,7 @@ void TForm8::storeLineEdit() {
     if (!id.isNull())
         data::locate(ib2, QStringLiteral("sfatid"), id.toLongLong());
     if (!written) {
-        tk::showMessage(invoice::ChangedElsewhere);
+        tk::showMessage(data::RowChangedElsewhere::text());
         showLineCountAndTotal();
         return;
     }
@@ -678,11 +678,8 @@ void TForm8::Button4Click() {
     accounts::openFirmAccount(terminal, nullptr, Edit3->text());
     // The account screen ends the shared connection on closing, which closes
     // the lines; the sale comes back as it was, ready to go on or be closed.
-    if (linesShown && !ib2.active()) {
-        const QString shownTotal = Label5->caption();  // may be the discounted one from "hesapla"
-        ib2.open();
-        Label5->setCaption(shownTotal);
-    }
+    if (linesShown)
+        showLinesAgain();
 }
 
 void TForm8::BitBtn2Click() {
@@ -704,12 +701,10 @@ void TForm8::BitBtn1Click() {
     // the lines are read again, since another terminal may have added one
     // that the closing charged. The total shown (discounted after "hesapla"
     // or the closing) stays as it is.
+    const bool linesWereShown = ib2.active();
     storePendingLineEdit();
-    if (ib2.active()) {
-        const QString shownTotal = Label5->caption();
+    if (linesWereShown)
         ib2.refresh();
-        Label5->setCaption(shownTotal);
-    }
     sales::SlipInput input;
     input.invoiceNo = Label6->caption();
     input.saleId = closing.headerId();

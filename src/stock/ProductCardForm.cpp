@@ -42,7 +42,6 @@ const QString ConfirmCaption = QStringLiteral("Onay");
 const QString AskShelfBarcode = QStringLiteral("Raf Barkodu Eklensinmi?");
 const QString ShelfBarcodeExists = QStringLiteral("Bu ürün Zaten Eklenmiş..");
 const QString NoActiveProduct = QStringLiteral("Aktif Kayıt Yok Yada Stok Adedi Girmediniz..");
-const QString ChangedElsewhere = QStringLiteral("Bu kayıt başka bir kullanıcı tarafından değiştirilmiş..");
 // A product found through its second barcode is not found again by its main
 // one; writing the searched code as its main barcode would corrupt it.
 const QString NotSavedSecondBarcode = QStringLiteral(
@@ -475,7 +474,7 @@ bool TForm3::writeChangedBoxes() {
 }
 
 void TForm3::showChangedElsewhere() {
-    tk::showMessage(ChangedElsewhere);
+    tk::showMessage(data::RowChangedElsewhere::text());
     rereadByMainBarcode();
     if (ib1.active() && !ib1.isEmpty())
         showProduct();
