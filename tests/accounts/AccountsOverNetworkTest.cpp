@@ -72,6 +72,19 @@ protected:
         testsupport::typeText(f.Edit3, QStringLiteral("elden"));
     }
     static void pay(TForm9& f) { testsupport::click(f.Button7); }
+    // The screen on the firm's statement with the payment keyed, not saved.
+    TForm9& paymentKeyed() {
+        TForm9& f = showScreen(form);
+        search(f);
+        turnTo(f, f.TabSheet2);
+        show(f);
+        keyPayment(f);
+        return f;
+    }
+    // The keyed payment as movements() lists it once stored.
+    static QString keyedPaymentStored() {
+        return QStringLiteral(" %1|Borç|Nakit|25.00|elden|a|%2").arg(QDate::currentDate().toString(Qt::ISODate), Firm);
+    }
 
     // The firm's movements as stored: date|kind|method|amount|note|mark.
     QString movements() const {
@@ -173,11 +186,7 @@ TEST_F(AccountsOverNetwork, TheScreenGetsOverACutLink) {
 TEST_F(AccountsOverNetwork, AFrozenLinkDuringAPaymentIsGivenUpWithAMessage) {
     terminal.connection().setAnswerTimeout(1);
     const QString before = movements();
-    TForm9& f = showScreen(form);
-    search(f);
-    turnTo(f, f.TabSheet2);
-    show(f);
-    keyPayment(f);
+    TForm9& f = paymentKeyed();
     ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
 
     EXPECT_LT(frozenDuring([&] { pay(f); }), 6000);
@@ -188,8 +197,7 @@ TEST_F(AccountsOverNetwork, AFrozenLinkDuringAPaymentIsGivenUpWithAMessage) {
     pay(f);
     EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.texts().join('|').toStdString();
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Ödeme İşlendi.")});
-    EXPECT_EQ(movements(), before + QStringLiteral(" %1|Borç|Nakit|25.00|elden|a|%2")
-                                        .arg(QDate::currentDate().toString(Qt::ISODate), Firm));
+    EXPECT_EQ(movements(), before + keyedPaymentStored());
     expectStatementAsStored(f);
 }
 
@@ -201,11 +209,7 @@ TEST_F(AccountsOverNetwork, APaymentWhoseCommitAnswerWasLostIsStoredOnceAndShown
     db.addSlowCommits({"CARIKART"});
     proxy->setSlowAnswersLost(1500);
     const QString before = movements();
-    TForm9& f = showScreen(form);
-    search(f);
-    turnTo(f, f.TabSheet2);
-    show(f);
-    keyPayment(f);
+    TForm9& f = paymentKeyed();
     ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
 
     db.exec(QStringLiteral("insert into slow_commits values ('CARIKART')"));
@@ -214,8 +218,7 @@ TEST_F(AccountsOverNetwork, APaymentWhoseCommitAnswerWasLostIsStoredOnceAndShown
     EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.texts().join('|').toStdString();
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Ödeme İşlendi.")});
     EXPECT_TRUE(f.Edit2->text().isEmpty()) << "the amount is not offered again";
-    EXPECT_EQ(movements(), before + QStringLiteral(" %1|Borç|Nakit|25.00|elden|a|%2")
-                                        .arg(QDate::currentDate().toString(Qt::ISODate), Firm));
+    EXPECT_EQ(movements(), before + keyedPaymentStored());
 }
 
 } // namespace
