@@ -302,7 +302,7 @@ void TForm9::Button4Click() {
         return;
     }
     ib1.refresh();
-    terminal.transaction().commitRetaining();
+    terminal.transaction().commitKeepingRows();
 }
 
 void TForm9::Button5Click() {
@@ -420,7 +420,7 @@ void TForm9::Button7Click() {
     data::commitOrReadBack(
         [this] {
             ib2.refresh();
-            terminal.transaction().commitRetaining();
+            terminal.transaction().commitKeepingRows();
         },
         [&] {
             return data::rowExists(terminal.connection(),
@@ -449,6 +449,6 @@ void TForm9::Button3Click() {
 }
 
 void TForm9::FormClose() {
-    terminal.transaction().commitRetaining();
+    terminal.transaction().commitKeepingRows();
     terminal.connection().disconnect();
 }

@@ -53,8 +53,10 @@ Connection::Impl::Call::Call(Impl& impl) : d(impl) {
 }
 
 Connection::Impl::Call::~Call() {
-    if (--d.watchDepth == 0)
+    if (--d.watchDepth == 0) {
         d.watchdog.disarm();
+        d.callsPaused();
+    }
 }
 
 void Connection::Impl::failed(const DatabaseError& e) {
@@ -158,6 +160,8 @@ bool Connection::Impl::isRegistered(const Query* q) const {
 void Connection::Impl::ensureTransaction() {
     if (!live)
         self->connect();
+    else if (!attachment)
+        attachFresh();  // let go while the screen sat idle on its rows
     if (!transaction)
         startTransaction();
 }
@@ -200,6 +204,7 @@ void Connection::Impl::startTransactionOnce() {
     ITransaction* t = attachment->startTransaction(s.get(), length, buffer);
     s.check();
     transaction = t;
+    transactionSince = std::chrono::steady_clock::now();
     written = false;
 }
 
@@ -216,6 +221,17 @@ void Connection::Impl::endTransaction(bool commit) {
     if (s.failed())
         s.raise();  // the transaction stays as it was
     transaction = nullptr;  // released by a successful commit or rollback
+}
+
+void Connection::Impl::commitKeepingRows() {
+    if (!transaction)
+        return;
+    Call call(*this);
+    const std::vector<Query*> open = queries;
+    for (Query* q : open)
+        if (isRegistered(q))
+            q->keepRows();
+    endTransaction(true);
 }
 
 void Connection::Impl::closeQueries() {
@@ -397,6 +413,10 @@ void Connection::setCharSet(const QString& charSet) { impl_->settings.charSet = 
 void Connection::setLockTimeout(int seconds) { impl_->lockTimeout = seconds; }
 void Connection::setKeepAttachedSeconds(int seconds) { impl_->keepSeconds = std::max(seconds, 0); }
 int Connection::keepAttachedSeconds() const { return impl_->keepSeconds; }
+void Connection::setTransactionEnd(int idleSeconds, int ageSeconds) {
+    impl_->endIdleSeconds = std::max(idleSeconds, 0);
+    impl_->endAgeSeconds = std::max(ageSeconds, 0);
+}
 void Connection::setAnswerTimeout(int seconds) {
     impl_->answerSeconds = std::max(seconds, 0);
     if (impl_->attachment)
@@ -492,6 +512,44 @@ void Connection::Impl::setUpProbe() {
     watchdog.setBusyLimit(std::chrono::seconds(busySeconds));
 }
 
+void Connection::Impl::callsPaused() {
+    keptSince = std::chrono::steady_clock::now();
+    QThread* here = QThread::currentThread();
+    if (!QCoreApplication::instance() || !here->eventDispatcher())
+        return;
+    if (attachment && keepSeconds > 0)
+        scheduleIdleRelease();
+    if (!transaction || endIdleSeconds <= 0)
+        return;
+    if (!endTimer) {
+        endTimer = std::make_unique<QTimer>();
+        endTimer->setSingleShot(true);
+        endTimer->callOnTimeout([this] { endIdleTransaction(); });
+    }
+    if (endTimer->thread() != here)
+        return;
+    const bool old = keptSince - transactionSince >= std::chrono::seconds(endAgeSeconds);
+    endTimer->start(old ? std::chrono::milliseconds(0) : std::chrono::milliseconds(endIdleSeconds * 1000));
+}
+
+void Connection::Impl::endIdleTransaction() {
+    if (!transaction || watchDepth > 0 || disconnecting || dropping || destroying)
+        return;
+    try {
+        commitKeepingRows();
+    } catch (const DatabaseError& e) {
+        // Nobody is waiting for this commit, and every write was committed
+        // by its own step: the screens keep their rows, and the next call
+        // attaches afresh when the link is what failed.
+        qWarning("data: ending an idle transaction failed: %s (gds %ld)", qUtf8Printable(e.message()),
+                 static_cast<long>(e.gdsCode()));
+        const bool wasLive = live;
+        forgetAttachment();
+        live = wasLive;
+        watchdog.clearFired();
+    }
+}
+
 void Connection::Impl::scheduleIdleRelease() {
     QThread* here = QThread::currentThread();
     if (!QCoreApplication::instance() || !here->eventDispatcher())
@@ -506,8 +564,14 @@ void Connection::Impl::scheduleIdleRelease() {
 }
 
 void Connection::Impl::releaseIdle() {
-    if (live || disconnecting || dropping || !attachment)
+    if (disconnecting || dropping || destroying || !attachment || watchDepth > 0)
         return;
+    if (transaction) {
+        endIdleTransaction();
+        if (!attachment)
+            return;
+    }
+    const bool wasLive = live;  // a screen still shows its rows; its next call attaches again
     // Its prepared statements hold the tables the desktop program may want
     // to change, and a database shut down for maintenance would have to
     // throw the terminal off; the next connect attaches afresh. A server
@@ -516,6 +580,7 @@ void Connection::Impl::releaseIdle() {
         forgetAttachment();
     } catch (...) {
     }
+    live = wasLive;
     watchdog.clearFired();
 }
 
@@ -606,12 +671,7 @@ void Connection::reconnect() {
         d.disconnecting = false;
         if (d.transaction) {
             try {
-                fb::Status s;
-                ++d.trips.commit;
-                Impl::Call call(d);
-                d.transaction->commitRetaining(s.get());
-                s.check();
-                d.written = false;
+                d.endTransaction(true);
             } catch (const DatabaseError& e) {
                 if (!errors.error)
                     errors.error = std::current_exception();
@@ -714,6 +774,11 @@ void Transaction::commitRetaining() {
         s.check();
         d.written = false;
     });
+}
+
+void Transaction::commitKeepingRows() {
+    Connection::Impl& d = *conn_.impl_;
+    d.guarded([&] { d.commitKeepingRows(); });
 }
 
 void Transaction::rollback() {

@@ -213,8 +213,14 @@ public:
     // of the connection are closed (their close events run).
     void commit();
     // Make the sent changes permanent; the transaction and its open cursors
-    // stay as they are.
+    // stay as they are, and so does the snapshot the server's garbage
+    // collection waits for: for the data layer's own users alone.
     void commitRetaining();
+    // Make the sent changes permanent and end the transaction; every open
+    // query first fetches the rest of its rows and stays open on them, so a
+    // screen goes on showing what it read. The next call starts another
+    // transaction.
+    void commitKeepingRows();
     // Undo everything sent since the transaction started, and end it; open
     // queries are closed. The screens never call it; the data layer's users
     // that need all-or-nothing work do.
@@ -260,6 +266,14 @@ public:
     // terminal holds nothing on the server.
     void setKeepAttachedSeconds(int seconds);
     int keepAttachedSeconds() const;
+    // While the thread's event loop runs, the transaction is ended as by
+    // commitKeepingRows once no call was made for `idle` seconds (2 by
+    // default), and at the first pause between calls once it is `age`
+    // seconds old (20): an open transaction holds back the server's garbage
+    // collection for every user of the database. The kept attachment is let
+    // go keepAttachedSeconds after the last call, even while a screen shows
+    // rows; its next call attaches again. `idle` 0 ends nothing.
+    void setTransactionEnd(int idleSeconds, int ageSeconds);
     // Seconds a call to a server over the network may wait for its answer
     // (15 by default), and the time an attach may take: after it the call is
     // given up, the connection dropped, and the call fails with
@@ -302,10 +316,9 @@ public:
     // A disconnect followed by a connect, for a screen that lets go of
     // everything and reads it again: every open query of every owner is
     // closed (their close events run, and one that disconnects finds the
-    // connection going down) and the work is committed. The transaction
-    // goes on by a commit retaining instead of ending and starting again:
-    // the server is left as a disconnect and the next open would leave it,
-    // one round trip sooner. Does nothing when not connected.
+    // connection going down) and the work is committed. The attachment
+    // stays in use: nothing is detached or attached again, and the next call
+    // starts a new transaction. Does nothing when not connected.
     void reconnect();
     bool connected() const;
     // Whether an attachment to the server is held, in use or kept.
@@ -506,6 +519,7 @@ private:
     void runCursor();                     // prepare, bind and open the cursor
     void closeCursor();
     void releaseStatements();             // before the attachment goes
+    void keepRows();                      // fetch the rest, let the cursor go
     void handOverStatements();            // to the connection, for other queries
     int prepareText(const QString& text); // index in impl_->prepared
     int prepareParsed(const QString& text, const QStringList& names);  // text with ? placeholders

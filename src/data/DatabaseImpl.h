@@ -62,6 +62,22 @@ struct Connection::Impl {
     std::unique_ptr<QTimer> idleTimer;
     void scheduleIdleRelease();
     void releaseIdle();
+    // The transaction is ended (committed, every open query keeping its
+    // rows) once no call was made for endIdleSeconds, and at the first pause
+    // once it is older than endAgeSeconds: the server's garbage collection
+    // waits for the oldest snapshot, which a transaction holds for as long as
+    // it lives, commits retaining included. Timed by the event loop, as the
+    // attachment's release is.
+    int endIdleSeconds = 2;
+    int endAgeSeconds = 20;
+    std::chrono::steady_clock::time_point transactionSince;
+    std::unique_ptr<QTimer> endTimer;
+    // After the last call of a run: both timers count from here.
+    void callsPaused();
+    void endIdleTransaction();
+    // Commits; every open query fetches the rest of its rows and lets its
+    // cursor go, and stays open on them.
+    void commitKeepingRows();
     ConnectionSettings attachedAs;  // the settings the attachment was made with
     Watchdog watchdog;
     int watchDepth = 0;

@@ -244,6 +244,18 @@ void Query::releaseStatements() {
     impl_->prepared.clear();
 }
 
+void Query::keepRows() {
+    if (!impl_->cursor)
+        return;
+    const int got = fetchRows(0);
+    closeCursor();
+    cursorDone_ = true;
+    if (got > 0) {
+        updateCount();
+        notify([this](QueryObserver& o) { o.rowsChanged(*this); });
+    }
+}
+
 void Query::handOverStatements() {
     closeCursor();
     cursorDone_ = true;

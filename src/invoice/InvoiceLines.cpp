@@ -213,7 +213,7 @@ bool InvoiceLines::removeCurrent(const std::function<void()>& afterQuestion) {
     try {
         data::allOrNothing(terminal_.transaction(), [this] {
             runGuarded(remove_);
-            terminal_.transaction().commitRetaining();
+            terminal_.transaction().commitKeepingRows();
         });
     } catch (...) {
         showStoredLines();
@@ -262,7 +262,7 @@ bool InvoiceLines::change(const QVariant& lineId, const std::vector<LineChange>&
         data::allOrNothing(terminal_.transaction(), [&] {
             runGuarded(change_);
             written = change_.returnedValue(QStringLiteral("o_state")).toInt() == StateOpen;
-            terminal_.transaction().commitRetaining();
+            terminal_.transaction().commitKeepingRows();
         });
     } catch (...) {
         showStoredLines();

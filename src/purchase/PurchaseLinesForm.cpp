@@ -208,7 +208,7 @@ void TForm7::FormShow() {
 }
 
 void TForm7::FormClose() {
-    terminal.transaction().commitRetaining();
+    terminal.transaction().commitKeepingRows();
     terminal.connection().disconnect();
 }
 
@@ -385,7 +385,7 @@ void TForm7::fillNewLine() {
     }
     // A changed sale price is kept on its own, whatever becomes of the line.
     if (terminal.transaction().workPending())
-        terminal.transaction().commitRetaining();
+        terminal.transaction().commitKeepingRows();
 }
 
 void TForm7::readyForNextScan() {

@@ -147,7 +147,7 @@ void setHeaderDiscount(data::Connection& connection, const QVariant& satId, cons
     block.param("SATEKISKYUZDE").setValue(percent);
     block.execSql();
     requireOpen(block);
-    connection.transaction().commitRetaining();
+    connection.transaction().commitKeepingRows();
 }
 
 bool headerDiscountStored(data::Connection& connection, const QVariant& satId, const QVariant& percent) {
@@ -209,7 +209,7 @@ double SaleClosing::close(const QString& fatNo) {
     double grandTotal = 0;
     data::allOrNothing(terminal_.transaction(), [&] {
         grandTotal = writeTotals(fatNo, true);
-        terminal_.transaction().commitRetaining();
+        terminal_.transaction().commitKeepingRows();
     });
     return grandTotal;
 }

@@ -562,7 +562,7 @@ void TForm8::Button5Click() {
         return;
     }
     showGrandTotal(grandTotal);
-    terminal.transaction().commitRetaining();
+    terminal.transaction().commitKeepingRows();
 }
 
 void TForm8::showSaleNoLongerOpen(const invoice::InvoiceNotOpen& e) {

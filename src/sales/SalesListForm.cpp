@@ -189,7 +189,7 @@ void TForm6::showListedHeader() {
 
 void TForm6::Button1Click() {
     data::Connection& ibc1 = terminal.connection();
-    terminal.transaction().commitRetaining();
+    terminal.transaction().commitKeepingRows();
     ibc1.disconnect();
 
     ib1.close();
@@ -202,7 +202,7 @@ void TForm6::Button1Click() {
 
 void TForm6::ComboBox1Change() {
     data::Connection& ibc1 = terminal.connection();
-    terminal.transaction().commitRetaining();
+    terminal.transaction().commitKeepingRows();
     ibc1.disconnect();
 
     ib1.close();

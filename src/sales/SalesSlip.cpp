@@ -194,7 +194,7 @@ void SalesSlip::writeRequest(const SlipInput& input) {
     ibp_.applyUpdates();
     const QVariant request = ibp_.fieldByName(QStringLiteral("prnid")).value();
     try {
-        conn_.transaction().commitRetaining();
+        conn_.transaction().commitKeepingRows();
     } catch (const data::DatabaseError& e) {
         // A commit whose answer was lost may have been kept: the desktop
         // prints every request it finds, so one that is stored is done, and

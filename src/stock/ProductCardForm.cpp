@@ -413,7 +413,7 @@ void TForm3::Button2Click() {
         ib1.post();
         ib1.applyUpdates();
     }
-    terminal.transaction().commitRetaining();
+    terminal.transaction().commitKeepingRows();
     Edit1->setText(searchedBarcode);
     Edit4->setFocus();
     terminal.connection().disconnect();
@@ -496,7 +496,7 @@ void TForm3::ib1AfterOpen() {
     }
 }
 
-void TForm3::ib1AfterPost() { terminal.transaction().commitRetaining(); }
+void TForm3::ib1AfterPost() { terminal.transaction().commitKeepingRows(); }
 
 void TForm3::ib1AfterClose() { terminal.connection().disconnect(); }
 
@@ -555,7 +555,7 @@ void TForm3::Button1Click() {
             showChangedElsewhere();
             return;
         }
-        terminal.transaction().commitRetaining();
+        terminal.transaction().commitKeepingRows();
         offerShelfBarcode();
         PageControl1->setEnabled(false);
         tk::showMessage(QStringLiteral("Ürün Kaydedildi"));
@@ -572,7 +572,7 @@ void TForm3::Button1Click() {
             writeProduct();
             ib1.post();
             ib1.applyUpdates();
-            terminal.transaction().commitRetaining();
+            terminal.transaction().commitKeepingRows();
             PageControl1->setEnabled(false);
             offerShelfBarcode();
             tk::showMessage(QStringLiteral("Ürün Eklendi"));
@@ -603,7 +603,7 @@ void TForm3::RafBrkdClick() {
             ibq.fieldByName(QStringLiteral("RFSATFIY")).setAsString(Edit3->text());
             ibq.post();
             ibq.applyUpdates();
-            terminal.transaction().commitRetaining();
+            terminal.transaction().commitKeepingRows();
             ibq.close();
             Label9->setCaption(QStringLiteral("Ürün Eklendi:") + Edit4->text());
         }
@@ -699,7 +699,7 @@ void TForm3::Button7Click() {
         stockEntry.book(stock::CorrectionDocument, current < counted ? stock::StockIn : stock::StockOut,
                         productShown(), [&](data::Field& quantity) { quantity.setAsInteger(counted - current); });
     const QString difference = correction.quantity;
-    terminal.transaction().commitRetaining();
+    terminal.transaction().commitKeepingRows();
     Label7->setCaption(QString::number(counted));
 
     tk::showMessage(QStringLiteral("Stok Farkı Ayarlandı:") + difference);
@@ -731,7 +731,7 @@ void TForm3::Button3Click() {
         // Closing the product ends the connection, which commits.
         stockEntry.keep(initial.id, [this] {
             ib1.close();
-            terminal.transaction().commitRetaining();
+            terminal.transaction().commitKeepingRows();
         });
         ibstok.close();
         Label9->setCaption(QStringLiteral("Stok Eklendi"));

@@ -433,7 +433,7 @@ void TForm2::Button3Click() {
     ibq.fieldByName(QStringLiteral("RFSATFIY")).setAsString(Label13->caption());
     ibq.post();
     ibq.applyUpdates();
-    terminal.transaction().commitRetaining();
+    terminal.transaction().commitKeepingRows();
 
     ibq.close();
     tk::showMessage(Listed + Label12->caption());

@@ -217,10 +217,12 @@ TEST_P(TransactionLife, ReconnectClosesEverythingAndStoresTheWorkInOneCommit) {
     EXPECT_FALSE(conn.transaction().workPending());
     EXPECT_EQ(db->scalar(QStringLiteral("select uad from urunler where uid = 1")), QStringLiteral("r"));
 
+    EXPECT_FALSE(conn.transaction().inTransaction()) << "no snapshot is held after it";
+
     conn.resetRoundTrips();
     lines.open();
-    EXPECT_EQ(conn.roundTrips().start, 0u);
-    EXPECT_EQ(conn.roundTrips().total(), 2u) << "execute and fetch";
+    EXPECT_EQ(conn.roundTrips().start, 1u);
+    EXPECT_EQ(conn.roundTrips().total(), 3u) << "start, execute and fetch";
 
     // Not connected: nothing to do, and the next open connects.
     conn.disconnect();

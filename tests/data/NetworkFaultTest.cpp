@@ -393,14 +393,18 @@ TEST_F(NetworkFaults, IdleAttachmentIsLetGo) {
         return id;
     };
 
-    // Coming back within the setting finds the attachment kept, and a
-    // connect holds it however long the work then takes.
+    // Coming back within the setting finds the attachment kept, and work
+    // that goes on calling holds it however long it takes.
     const qint64 first = work();
     QTest::qWait(500);
     q.open();
     EXPECT_EQ(q.field(0).asInteger(), first);
-    QTest::qWait(1500);
+    for (int i = 0; i < 5; ++i) {
+        QTest::qWait(300);
+        q.refresh();
+    }
     EXPECT_TRUE(conn->attached());
+    EXPECT_EQ(q.field(0).asInteger(), first);
     conn->disconnect();
     EXPECT_TRUE(attachedOnServer(first));
 
