@@ -1,38 +1,54 @@
-// A store's day under load: N terminals at once, each a process of its own
-// that drives the real screens offscreen, all through the delaying relay to
-// one Firebird server, while a desktop stand-in works on the same sales and
-// products on a connection of its own. Then the whole database is checked.
+// A store's day under load, as hostile as a real one: N terminals at once,
+// each a process of its own that drives the real screens offscreen, every
+// one through a relay of its own to one Firebird server, while a desktop
+// stand-in works on the same sales, purchases and products on a connection
+// of its own. A share of the links loses answers, freezes and is cut. Then
+// the whole database is checked.
 //
 //   bench_store                          the parent: prepares, runs, checks
 //   bench_store --terminal K --seed S --sales M --db PATH --host H/P
 //               --work DIR --out FILE    one terminal (started by the parent)
 //
-// Each terminal plays a clerk's day with a pause between actions: sales of
-// 5-30 lines drawn from a shared set of products with a few top sellers,
-// "hesapla", the closing and its slip. Every third terminal also books
-// stock-count readings with a price change, every third another a delivery
-// on the purchase lines. Terminals pair up on a customer.
+// What a clerk does, at a clerk's pace and mix:
+//   - sales of 5-30 lines from a product set with a few top sellers: scan,
+//     "+", now and then "-" and a grid edit of quantity or price, the
+//     discount "Kaydet" on the sales list, "hesapla", the closing with its
+//     slip (a slip again from a screen the closing left read-only);
+//   - between sales, one of: a payment on the current accounts screen,
+//     stock-count readings with a price and shelf change, a product card
+//     save with an initial stock, purchase lines with the sale-price
+//     question;
+//   - two terminals on one sale: one adds and deletes lines while the other
+//     closes, or both close at once;
+//   - after an error box the clerk does what a clerk does: looks at the
+//     screen, tries again or scans again, or leaves.
+// The desktop stand-in changes prices and names of the products on the
+// terminals' screens, closes and reopens sales and purchase invoices, adds
+// lines without taking the terminals' header lock, and deletes a header.
 //
-// The desktop stand-in adds lines to open sales, reopens closed sales and
-// closes them again, and changes prices, while the terminals work.
+// Prints per N: actions per second; p50, p95 and max per step; the errors
+// shown to the clerks by kind with what the clerk did next; the check's
+// findings by kind with their rows; the oldest snapshot's worst lag.
+// Exit status 1 when the check finds anything.
 //
-// Prints per N: actions per second; p50, p95 and max of scan, "+",
-// "hesapla" and the closing; the errors by kind and the box that showed
-// them. Then checks every closed sale (header total against its lines, the
-// account movement against its grand total, one stock movement per active
-// line), lines stored twice, open sales with movements, and that every
-// reading, price change and line a terminal (or the desktop) reported as
-// stored is stored once. Exit status 1 when the check finds anything.
-//
-// Knobs: BENCH_TERMINALS ("1 10 25 50"), BENCH_SALES_PER_TERMINAL (3),
-// BENCH_RTT_MS (20), BENCH_THINK_MS ("100 300": pause range),
-// BENCH_TIME_LIMIT_S (per N, 300; terminals still running then are killed).
+// Knobs (printed in the run's header, so a failing day can be played again):
+//   BENCH_TERMINALS ("1 10 25 50"), BENCH_SALES_PER_TERMINAL (3),
+//   BENCH_RTT_MS (20), BENCH_THINK_MS ("100 300": a clerk's pause),
+//   BENCH_TIME_LIMIT_S (per N, 300), BENCH_SEED (1: the terminals', the
+//   desktop's and the links' draws), BENCH_HOSTILE_SHARE (30: percent of
+//   the terminals whose links fail), BENCH_LOST_ANSWERS (5: percent of the
+//   writing transactions of a failing link whose commit is slow and whose
+//   answer is lost), BENCH_FREEZE_EVERY_S (40: mean time between short
+//   freezes of a failing link), BENCH_FREEZE_S ("2 4"), BENCH_LONG_FREEZE_S
+//   (17: once on half the failing links, longer than the terminal's 15 s
+//   answer time), BENCH_DROP_EVERY_S (60: mean time between cuts).
 // Needs the test server (TERMINAL_TEST_SERVER).
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -40,6 +56,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -51,16 +69,22 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "LinkProxy.h"
 #include "Screens.h"
+#include "accounts/AccountsForm.h"
 #include "app/LoginForm.h"
 #include "core/Settings.h"
+#include "data/QueryTools.h"
+#include "invoice/InvoiceLines.h"
 #include "purchase/PurchaseLinesForm.h"
 #include "sales/SalesLinesForm.h"
 #include "sales/SalesLinesOpener.h"
 #include "sales/SalesListForm.h"
+#include "stock/ProductCardForm.h"
 #include "stock/StockCountForm.h"
 #include "support/TestDb.h"
 #include "toolkit/Dialogs.h"
@@ -77,20 +101,40 @@ constexpr int TopSellers = 5;          // the first products: drawn 40% of the t
 constexpr int PassiveEvery = 13;       // every 13th product is passive: its lines post no stock
 constexpr int CustomerBase = 100;      // customer ids: 100 + K / 2, two terminals each
 constexpr int DesktopCustomer = 99;
-constexpr int DesktopLineQty = 1000;   // desktop lines carry quantities from here; a terminal's are below
+constexpr int Supplier = 98;
+// A line is named by its quantity within its sale: a terminal's own lines
+// from 1, its lines on a shared sale from SharedLineQty (40 more for the
+// second of the pair), a quantity changed in the grid moves up by
+// EditedQtyStep, and the desktop's lines from DesktopLineQty.
+constexpr int SharedLineQty = 100;
+constexpr int EditedQtyStep = 500;
+constexpr int DesktopLineQty = 1000;
 
 int saleId(int terminal, int sale) { return 10000 + terminal * 100 + sale; }
+int sharedSaleId(int pair) { return 30000 + pair; }
 int purchaseId(int terminal) { return 20000 + terminal; }
 int countNumber(int terminal) { return 5000 + terminal; }
-// A terminal's price changes are told apart by their value.
-double terminalPrice(int terminal, int k) { return 1000.0 * (terminal + 1) + k + 0.5; }
+int customerOf(int terminal) { return CustomerBase + terminal / 2; }
+QString customerName(int customer) { return QStringLiteral("MÜŞTERİ %1").arg(customer - CustomerBase); }
+// Every written value tells its writer: prices in cents, quantities, names.
+double countPrice(int terminal, int k) { return 1000.0 * (terminal + 1) + k + 0.5; }
+double purchaseSalePrice(int terminal, int k) { return 1000.0 * (terminal + 1) + 500 + k + 0.25; }
+double cardBuyPrice(int terminal, int k) { return 1000.0 * (terminal + 1) + k + 0.75; }
 double desktopPrice(int k) { return 100.0 + k + 0.25; }
+int initialStockQty(int terminal, int k) { return 5000 + terminal * 20 + k; }
 QString barcodeOf(int product) { return QStringLiteral("8690%1").arg(product + 1, 6, 10, QLatin1Char('0')); }
+qint64 cents(double v) { return qRound64(v * 100); }
+// The closing's discount: total * percent / 100 rounded to the kuruş, halves
+// away from zero, worked in whole kuruş so that no binary remainder moves it.
+double discountOf(double total, int percent) {
+    const qint64 c = cents(total) * percent;
+    return static_cast<double>(c >= 0 ? (c + 50) / 100 : -((-c + 50) / 100)) / 100.0;
+}
 
 int envInt(const char* name, int fallback) {
     bool ok = false;
     const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
+    return ok && v >= 0 ? v : fallback;
 }
 
 std::vector<int> envList(const char* name, std::vector<int> fallback) {
@@ -110,36 +154,72 @@ QString oneLine(QString text) {
     return text;
 }
 
-// Lock conflicts and time-outs are what load brings; anything else is a
-// fault of its own kind.
+// What an error box told the clerk: the link went (or the server did not
+// answer), a lock conflict, or something else. A sale closed or deleted
+// elsewhere before the clerk reached it is not in the list of open ones:
+// the clerk finds it refused.
 QString errorKind(const QString& text) {
     const QString t = text.toLower();
-    if (t.contains(QLatin1String("time-out")) || t.contains(QLatin1String("timeout")) ||
-        t.contains(data::Connection::noAnswerText().toLower().left(18)))
-        return QStringLiteral("time-out");
+    if (t.contains(QLatin1String("is not listed")))
+        return QStringLiteral("refused");
     if (t.contains(QLatin1String("deadlock")) || t.contains(QLatin1String("lock conflict")) ||
-        t.contains(QLatin1String("update conflicts")))
+        t.contains(QLatin1String("update conflicts")) || t.contains(QLatin1String("lock time-out")) ||
+        t.contains(QStringLiteral("başka bir kullanıcıda")))
         return QStringLiteral("lock conflict");
+    if (t.contains(data::Connection::noAnswerText().toLower().left(18)) ||
+        t.contains(data::Connection::lostConnectionText().toLower().left(20)) ||
+        t.contains(QLatin1String("time-out")) || t.contains(QLatin1String("timeout")) ||
+        t.contains(QLatin1String("network")) || t.contains(QLatin1String("connection")))
+        return QStringLiteral("lost link");
     return QStringLiteral("other");
 }
 
+// How a clerk's write ended, as the screen told it: stored, not stored (the
+// clerk gave up, or the screen refused it), or not knowable from the screen.
+enum class Told : char { Stored = 'S', Failed = 'F', Unknown = 'U' };
+
 // --- One terminal ----------------------------------------------------------------
 
-// Yes to the questions a clerk answers Yes on a normal day (close, print,
-// store the reading, store the price); No to the rest (make a new product
-// of an unknown barcode, delete a line). Every box is kept, as the clerk
-// saw it.
+// Yes to the questions a clerk answers Yes on a normal day (close, delete
+// the chosen line, store the reading, store the price); the print question
+// and the purchase's sale-price question as the clerk chose for this
+// action; No to the rest (make a new product of an unknown barcode, add a
+// shelf barcode). Every box is kept, as the clerk saw it.
 class ClerkAnswers : public tk::DialogSeam {
 public:
     void message(QWidget*, const QString& text) override { boxes.push_back({QStringLiteral("message box"), text}); }
     bool question(QWidget*, const QString& text) override {
-        return text.startsWith(QStringLiteral("Satışı Kapat")) || text.startsWith(QStringLiteral("Yazıcı Onayı")) ||
-               text.startsWith(QStringLiteral("Stok Sayımı")) || text.startsWith(QStringLiteral("Ürün Bilgisi Değişimi"));
+        if (text.startsWith(QStringLiteral("Yazıcı Onayı")))
+            return print;
+        if (text.startsWith(QStringLiteral("Satış Fiyatı Değişsin")))
+            return changeSalePrice;
+        return text.startsWith(QStringLiteral("Satışı Kapat")) || text.startsWith(QStringLiteral("Stok Sayımı")) ||
+               text.startsWith(QStringLiteral("Ürün Bilgisi Değişimi")) || text == invoice::DeleteLineQuestion;
     }
     void error(QWidget*, const QString& text) override { boxes.push_back({QStringLiteral("error box"), text}); }
     void bell() override {}
     std::vector<std::pair<QString, QString>> boxes;
+    bool print = true;
+    bool changeSalePrice = false;
 };
+
+// The boxes one action showed.
+struct Outcome {
+    std::vector<std::pair<QString, QString>> boxes;  // (box, text), the step's own success messages left out
+    std::vector<QString> messages;                   // every message box, success ones too
+    bool clean() const { return boxes.empty(); }
+    bool said(const QString& start) const {
+        return std::any_of(messages.begin(), messages.end(), [&](const QString& m) { return m.startsWith(start); });
+    }
+    bool lostLink() const {
+        return std::any_of(boxes.begin(), boxes.end(), [](const auto& b) {
+            return b.first == QLatin1String("error box") && errorKind(b.second) != QLatin1String("other");
+        });
+    }
+};
+
+// What the clerk sees of a line in the lines grid.
+enum class Seen { Present, Absent, NotShown };
 
 class TerminalDay {
 public:
@@ -154,45 +234,126 @@ public:
 
 private:
     int pickProduct() {
-        std::uniform_real_distribution<double> u(0, 1);
-        if (u(rng_) < 0.4)
+        if (chance(0.4))
             return std::uniform_int_distribution<int>(0, TopSellers - 1)(rng_);
         return std::uniform_int_distribution<int>(TopSellers, ProductCount - 1)(rng_);
     }
-    void pause() { QThread::msleep(static_cast<unsigned long>(std::uniform_int_distribution<int>(thinkMin_, thinkMax_)(rng_))); }
-
-    // Runs one action of the clerk's; true when no box told of trouble.
-    bool act(const QString& step, const std::function<void()>& work, bool timed = true) {
+    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
+    // The clerk's pause: the terminal's event loop runs meanwhile, as it
+    // does between key presses (its transaction ends at a pause, a lines
+    // screen reads its lines again once a lost link is back).
+    void waitMs(int ms) {
         QElapsedTimer t;
         t.start();
-        // As a real key or click runs it: an error ends the handler in the
-        // error box, and a scan's or a "+"'s rings the bell too.
+        while (t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(std::min<qint64>(20, std::max<qint64>(1, ms - t.elapsed())));
+        }
+    }
+    void pause() { waitMs(std::uniform_int_distribution<int>(thinkMin_, thinkMax_)(rng_)); }
+
+    // Runs one action of the clerk's as a real key or click runs it: an
+    // error ends the handler in the error box, and a scan's or a "+"'s
+    // rings the bell too. The boxes it showed are told of once the clerk's
+    // next move is known (settle); a box the step is meant to show is no error.
+    Outcome act(const QString& step, const std::function<void()>& work, bool timed = true) {
+        settle(QStringLiteral("went on"));
+        QElapsedTimer t;
+        t.start();
+        const std::size_t before = answers_.boxes.size();
         const bool scanning = step.endsWith(QLatin1String("scan")) || step.endsWith(QLatin1String("+"));
         tk::runGuarded(work, scanning ? tk::OnFailure::Bell : tk::OnFailure::Quiet);
+        // The last inner action's boxes, if this one held others.
+        settle(QStringLiteral("went on"));
         const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
         if (timed)
             out_ << "T\t" << step << '\t' << QString::number(ms, 'f', 2) << '\n';
         ++actions_;
-        // A box belongs to the innermost action that saw it: the opening of
-        // a sale holds the whole of it.
-        bool clean = true;
-        for (std::size_t i = reported_; i < answers_.boxes.size(); ++i) {
+        Outcome o;
+        // A box belongs to the innermost action that saw it: the opening of a
+        // sale holds the whole of it, and its inner actions told of theirs.
+        for (std::size_t i = std::max(before, reported_); i < answers_.boxes.size(); ++i) {
             const auto& [box, text] = answers_.boxes[i];
-            // A box the step is meant to show is no error.
+            if (box == QLatin1String("message box"))
+                o.messages.push_back(text);
             if (box == QLatin1String("message box") && expectedMessage(text))
                 continue;
-            clean = false;
-            out_ << "E\t" << step << '\t' << box << '\t' << errorKind(text) << '\t' << oneLine(text) << '\n';
+            o.boxes.push_back(answers_.boxes[i]);
         }
         reported_ = answers_.boxes.size();
-        return clean;
+        pendingStep_ = step;
+        pending_ = o.boxes;
+        return o;
     }
-    // The slip's own report that it was written.
-    static bool expectedMessage(const QString& text) { return text.startsWith(QStringLiteral("Satış Yazdırıldı")); }
+    // Tells of the boxes of the last action with what the clerk did next.
+    void settle(const QString& then) {
+        for (const auto& [box, text] : pending_)
+            out_ << "E\t" << pendingStep_ << '\t' << box << '\t'
+                 << (box == QLatin1String("message box") ? QStringLiteral("refused") : errorKind(text)) << '\t'
+                 << oneLine(text) << '\t' << then << '\n';
+        pending_.clear();
+    }
+    // The messages that say a step did what it was asked.
+    static bool expectedMessage(const QString& text) {
+        for (const char* ok : {"Satış Yazdırıldı", "Ödeme İşlendi.", "Ürün Kaydedildi", "Stok Farkı Ayarlandı"})
+            if (text.startsWith(QString::fromUtf8(ok)))
+                return true;
+        return false;
+    }
+    void verdict(char tag, const QString& what, Told told) {
+        out_ << "V\t" << tag << '\t' << what << '\t' << static_cast<char>(told) << '\n';
+    }
 
-    void playSale(TForm6& list, int s);
+    // Waits, as a clerk looking at the screen does, for a lines grid that a
+    // lost link closed to show its lines again, then looks for the line of
+    // `qty`.
+    Seen lookForLine(data::Query& lines, const char* qtyColumn, int qty) {
+        for (int waited = 0; !lines.active() && waited < 25000; waited += 200)
+            waitMs(200);
+        if (!lines.active())
+            return Seen::NotShown;
+        return findLine(lines, qtyColumn, qty) ? Seen::Present : Seen::Absent;
+    }
+    static bool findLine(data::Query& lines, const char* qtyColumn, int qty) {
+        if (!lines.active())
+            return false;
+        for (lines.first(); !lines.eof(); lines.next())
+            if (lines.fieldByName(QString::fromLatin1(qtyColumn)).asInteger() == qty)
+                return true;
+        return false;
+    }
+
+    // `hook` runs before line `hookAt` (before "hesapla" when it is past the last).
+    void playSale(TForm6& list, int id, int firstQty, int lineCount, const std::function<void()>& hook = {},
+                  int hookAt = 0);
+    bool addLine(TForm8& f, int id, int qty);
+    void removeLine(TForm8& f, int id, int qty);
+    void editLine(TForm8& f, int id, int qty);
+    void closeSale(TForm8& f, int id);
+    void printAgain(TForm8& f, int id, const QString& why);
+    void recordSlip(int id, const QString& how);
+    void setDiscount(TForm6& list, int id);
+    void playShared(TForm6& list);
+    void playPayment(core::Terminal& terminal);
     void playCount(core::Terminal& terminal);
+    void playCard(core::Terminal& terminal);
     void playPurchase(core::Terminal& terminal);
+    // A screen made and shown as its menu button does it; none when that failed.
+    template <class Form>
+    std::unique_ptr<Form> openScreen(const QString& step, core::Terminal& terminal,
+                                     const std::function<void(Form&)>& setUp = {}) {
+        std::unique_ptr<Form> form;
+        act(step, [&] {
+            auto made = std::make_unique<Form>(terminal, nullptr);
+            if (setUp)
+                setUp(*made);
+            made->show();
+            form = std::move(made);
+        }, false);
+        return form;
+    }
+    // Waits at most `ms` for the other terminal of the pair to reach `mark`.
+    void meet(const QString& mark, int ms);
 
     int k_;
     std::mt19937 rng_;
@@ -203,127 +364,505 @@ private:
     ClerkAnswers answers_;
     int thinkMin_ = 100, thinkMax_ = 300;
     long actions_ = 0;
-    std::size_t reported_ = 0;  // boxes already told of
+    std::size_t reported_ = 0;  // boxes already given to an action
+    QString pendingStep_;
+    std::vector<std::pair<QString, QString>> pending_;
+    QString work_;
+    QString slipPath_;
     int priceChanges_ = 0;
     int readings_ = 0;
     int delivered_ = 0;
+    int payments_ = 0;
+    int cardSaves_ = 0;
+    int initialStocks_ = 0;
+    double removeChance_ = 0.08;
     std::function<void(TForm8&)> onLines_;
 };
 
-void TerminalDay::playSale(TForm6& list, int s) {
-    const int id = saleId(k_, s);
-    const QString fatNo = QString::number(id);
-    const int lines = std::uniform_int_distribution<int>(5, 30)(rng_);
-    bool closed = false;
+QString lineName(int id, int qty) { return QStringLiteral("%1\t%2").arg(id).arg(qty); }
+bool readOnly(const TForm8& f) { return !f.Button1->isEnabled(); }
 
-    onLines_ = [&](TForm8& f) {
-        for (int i = 0; i < lines; ++i) {
-            const int product = pickProduct();
-            pause();
-            act(QStringLiteral("scan"), [&] { bench::scanInto(f, barcodeOf(product)); });
-            pause();
-            // Quantities 1..30 name the line within its sale.
-            const bool stored = act(QStringLiteral("+"), [&] {
-                f.Edit2->setText(QString::number(i + 1));
-                f.Button1Click();
-            });
-            if (stored)
-                out_ << "A\t" << id << '\t' << (i + 1) << '\n';
-        }
-        pause();
-        act(QStringLiteral("hesapla"), [&] { f.Button5Click(); });
-        pause();
-        closed = act(QStringLiteral("closing"), [&] { f.Button3Click(); });
-    };
-
-    act(QStringLiteral("open sale"), [&] {
-        bench::goToOpenSale(list, fatNo);
-        list.Button3Click();
-    }, false);
-    if (closed)
-        out_ << "C\t" << id << '\n';
-}
-
-// Readings of a count and a price change on products the sales sell too.
-void TerminalDay::playCount(core::Terminal& terminal) {
-    std::unique_ptr<TForm2> form;
-    act(QStringLiteral("count: open"), [&] {
-        form = std::make_unique<TForm2>(terminal, nullptr);
-        form->show();
-        form->Edit4->setText(QString::number(countNumber(k_)));
-    }, false);
-    if (!form)
-        return;
-    TForm2& f = *form;
-    for (int r = 0; r < 3; ++r) {
+// One line: the scan, the quantity that names it, "+". After an error the
+// clerk looks at the grid: the line there is stored; not there, scanned
+// again and added again; the grid not back, or the screen read-only, he
+// leaves it be.
+bool TerminalDay::addLine(TForm8& f, int id, int qty) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (readOnly(f))
+            return false;
         const int product = pickProduct();
         pause();
-        act(QStringLiteral("count: scan"), [&] { bench::scanInto(f, barcodeOf(product)); });
+        act(QStringLiteral("scan"), [&] { bench::scanInto(f, barcodeOf(product)); });
+        if (!f.ib1.active() || f.ib1.isEmpty()) {
+            settle(QStringLiteral("scanned again"));
+            continue;
+        }
         pause();
-        const int qty = ++readings_;
-        const bool stored = act(QStringLiteral("count: reading"), [&] {
+        const Outcome plus = act(QStringLiteral("+"), [&] {
             f.Edit2->setText(QString::number(qty));
             f.Button1Click();
         });
-        if (stored && f.Label7->caption() == QStringLiteral("Stok Eklendi.."))
-            out_ << "R\t" << countNumber(k_) << '\t' << qty << '\n';
+        if (plus.clean()) {
+            verdict('A', lineName(id, qty), Told::Stored);
+            return true;
+        }
+        const Seen seen = lookForLine(f.ib2, "sfatmiktar", qty);
+        if (seen == Seen::Present) {
+            settle(QStringLiteral("saw the line stored"));
+            verdict('A', lineName(id, qty), Told::Stored);
+            return true;
+        }
+        if (seen == Seen::NotShown) {
+            settle(QStringLiteral("left the sale: its lines never came back"));
+            verdict('A', lineName(id, qty), Told::Unknown);
+            return false;
+        }
+        if (readOnly(f)) {
+            settle(QStringLiteral("left the sale"));
+            verdict('A', lineName(id, qty), Told::Failed);
+            return false;
+        }
+        settle(QStringLiteral("scanned again"));
     }
-    {
-        const int product = pickProduct();
+    verdict('A', lineName(id, qty), Told::Failed);
+    return false;
+}
+
+// "-" on one of this clerk's lines, the question answered Yes.
+void TerminalDay::removeLine(TForm8& f, int id, int qty) {
+    if (readOnly(f) || !findLine(f.ib2, "sfatmiktar", qty))
+        return;
+    pause();
+    const Outcome o = act(QStringLiteral("-"), [&] { f.Button2Click(); });
+    const Seen seen = o.clean() ? (findLine(f.ib2, "sfatmiktar", qty) ? Seen::Present : Seen::Absent)
+                                : lookForLine(f.ib2, "sfatmiktar", qty);
+    settle(seen == Seen::Present    ? QStringLiteral("saw the line still there")
+           : seen == Seen::Absent   ? QStringLiteral("saw the line gone")
+                                    : QStringLiteral("left it: the lines never came back"));
+    verdict('A', lineName(id, qty),
+            seen == Seen::Present ? Told::Stored : seen == Seen::Absent ? Told::Failed : Told::Unknown);
+}
+
+// A quantity (the line is then named by the new one) or a price typed into
+// the grid's cell and the column left, as the grid posts it.
+void TerminalDay::editLine(TForm8& f, int id, int qty) {
+    if (readOnly(f) || qty >= EditedQtyStep || !findLine(f.ib2, "sfatmiktar", qty))
+        return;
+    const bool quantity = chance(0.5);
+    const int newQty = qty + EditedQtyStep;
+    const double price = f.ib2.fieldByName(QStringLiteral("sfattutar")).asFloat();
+    pause();
+    const Outcome o = act(QStringLiteral("grid edit"), [&] {
+        f.ib2.edit();
+        if (quantity)
+            f.ib2.fieldByName(QStringLiteral("sfatmiktar")).setAsString(QString::number(newQty));
+        else
+            f.ib2.fieldByName(QStringLiteral("sfattutar")).setAsString(tk::floatToStr(price + 1.25));
+        f.DBGrid2ColExit();
+    });
+    if (!quantity)
+        return;
+    Seen seen = Seen::NotShown;
+    if (o.clean())
+        seen = findLine(f.ib2, "sfatmiktar", newQty) ? Seen::Present : Seen::Absent;
+    else if (lookForLine(f.ib2, "sfatmiktar", newQty) == Seen::Present)
+        seen = Seen::Present;
+    else if (f.ib2.active())
+        seen = Seen::Absent;
+    settle(seen == Seen::NotShown ? QStringLiteral("left it: the lines never came back")
+                                  : QStringLiteral("looked at the line"));
+    if (seen == Seen::Present) {
+        verdict('A', lineName(id, qty), Told::Failed);
+        verdict('A', lineName(id, newQty), Told::Stored);
+    } else if (seen == Seen::Absent) {
+        verdict('A', lineName(id, newQty), Told::Failed);
+    } else {
+        verdict('A', lineName(id, qty), Told::Unknown);
+        verdict('A', lineName(id, newQty), Told::Unknown);
+    }
+}
+
+void TerminalDay::recordSlip(int id, const QString& how) {
+    QFile slip(slipPath_);
+    if (!slip.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray& record : slip.readAll().split('\n'))
+        if (record.contains("BU SAT.TOPLAM"))
+            out_ << "S\t" << id << '\t' << QString::fromUtf8(record.mid(record.indexOf(':') + 1)).trimmed() << '\t'
+                 << how << '\n';
+}
+
+void TerminalDay::printAgain(TForm8& f, int id, const QString& why) {
+    if (!f.BitBtn1->isEnabled())
+        return;
+    QFile::remove(slipPath_);
+    pause();
+    act(QStringLiteral("reprint"), [&] { f.BitBtn1Click(); });
+    recordSlip(id, QStringLiteral("K%1's reprint %2").arg(k_).arg(why));
+}
+
+// The closing and its slip (the clerk says no to the slip now and then).
+// A closing that failed is tried again while the screen lets the clerk; a
+// screen left read-only with its print button prints the slip again.
+void TerminalDay::closeSale(TForm8& f, int id) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        answers_.print = chance(0.9);
+        QFile::remove(slipPath_);
+        pause();
+        const Outcome o = act(QStringLiteral("closing"), [&] { f.Button3Click(); });
+        recordSlip(id, QStringLiteral("K%1's closing").arg(k_));
+        if (o.clean()) {
+            if (!f.isVisible() || readOnly(f))
+                out_ << "C\t" << id << '\n';
+            return;
+        }
+        if (!readOnly(f)) {
+            settle(QStringLiteral("closed again"));
+            continue;
+        }
+        settle(f.BitBtn1->isEnabled() ? QStringLiteral("printed the slip again") : QStringLiteral("left the sale"));
+        printAgain(f, id, QStringLiteral("after a closing that failed"));
+        return;
+    }
+}
+
+void TerminalDay::setDiscount(TForm6& list, int id) {
+    const int percent = std::uniform_int_distribution<int>(0, 3)(rng_) * 5;
+    pause();
+    const Outcome o = act(QStringLiteral("discount"), [&] {
+        bench::goToOpenSale(list, QString::number(id));
+        list.Edit1->setText(QString::number(percent));
+        list.Button5Click();
+    });
+    if (o.lostLink())
+        settle(QStringLiteral("went on to the sale"));
+}
+
+// One sale: `lineCount` lines named from `firstQty`; "-" and grid edits now
+// and then on lines already stored; "hesapla" and the closing.
+void TerminalDay::playSale(TForm6& list, int id, int firstQty, int lineCount, const std::function<void()>& hook,
+                           int hookAt) {
+    onLines_ = [&](TForm8& f) {
+        std::vector<int> stored;
+        for (int i = 0; i < lineCount && !readOnly(f); ++i) {
+            if (hook && i == hookAt)
+                hook();
+            if (readOnly(f))
+                break;
+            if (addLine(f, id, firstQty + i))
+                stored.push_back(firstQty + i);
+            if (!stored.empty() && chance(removeChance_)) {
+                const std::size_t at = std::uniform_int_distribution<std::size_t>(0, stored.size() - 1)(rng_);
+                removeLine(f, id, stored[at]);
+                stored.erase(stored.begin() + static_cast<std::ptrdiff_t>(at));
+            } else if (!stored.empty() && chance(0.12)) {
+                const std::size_t at = std::uniform_int_distribution<std::size_t>(0, stored.size() - 1)(rng_);
+                editLine(f, id, stored[at]);
+                stored.erase(stored.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+        }
+        if (readOnly(f)) {
+            // Closed or deleted elsewhere: the slip if the screen offers it.
+            printAgain(f, id, QStringLiteral("on a sale closed elsewhere"));
+            return;
+        }
+        pause();
+        for (int attempt = 0; attempt < 2; ++attempt)
+            if (act(QStringLiteral("hesapla"), [&] { f.Button5Click(); }).lostLink() && !readOnly(f))
+                settle(QStringLiteral("pressed hesapla again"));
+            else
+                break;
+        if (hook && hookAt >= lineCount)
+            hook();
+        if (!readOnly(f))
+            closeSale(f, id);
+        else
+            printAgain(f, id, QStringLiteral("on a sale closed elsewhere"));
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Outcome o = act(QStringLiteral("open sale"), [&] {
+            bench::goToOpenSale(list, QString::number(id));
+            list.Button3Click();
+        }, false);
+        if (!o.lostLink())
+            break;
+        settle(QStringLiteral("opened the sale again"));
+        pause();
+    }
+    onLines_ = nullptr;
+}
+
+// Files in the folder all terminals share tell the pair where each stands.
+void TerminalDay::meet(const QString& mark, int ms) {
+    const QDir shared = QFileInfo(work_).dir();
+    QFile mine(shared.filePath(QStringLiteral("meet-%1-%2").arg(k_).arg(mark)));
+    if (mine.open(QIODevice::WriteOnly))
+        mine.close();
+    const QString theirs = shared.filePath(QStringLiteral("meet-%1-%2").arg(k_ ^ 1).arg(mark));
+    for (int waited = 0; !QFile::exists(theirs) && waited < ms; waited += 50)
+        waitMs(50);
+}
+
+// Two terminals of a pair on one sale. On even pairs the first adds and
+// deletes lines while the second closes halfway; on odd pairs both close at
+// once. Either may press the discount "Kaydet" on it first.
+void TerminalDay::playShared(TForm6& list) {
+    const int pair = k_ / 2;
+    const int id = sharedSaleId(pair);
+    const bool second = k_ % 2 == 1;
+    const bool bothClose = pair % 2 == 1;
+    const int firstQty = SharedLineQty + (second ? 40 : 0);
+    meet(QStringLiteral("open"), 30000);
+    if (chance(0.3))
+        setDiscount(list, id);
+    if (bothClose) {
+        playSale(list, id, firstQty, 4, [&] { meet(QStringLiteral("close"), 30000); }, 4);
+    } else if (second) {
+        // Closes as soon as the other has added a few lines.
+        playSale(list, id, firstQty, 2, [&] { meet(QStringLiteral("added"), 30000); }, 2);
+    } else {
+        // Goes on adding and deleting while the other closes.
+        removeChance_ = 0.3;
+        playSale(list, id, firstQty, 12, [&] { meet(QStringLiteral("added"), 30000); }, 3);
+        removeChance_ = 0.08;
+    }
+}
+
+// A payment of the terminal's customer on the current accounts screen. Each
+// attempt carries its own note, so that what the clerk was told of each one
+// can be held against what is stored; after an error the clerk tries again.
+void TerminalDay::playPayment(core::Terminal& terminal) {
+    const int customer = customerOf(k_);
+    const auto form = openScreen<TForm9>(QStringLiteral("accounts: open"), terminal);
+    if (!form)
+        return;
+    TForm9& f = *form;
+    auto onCustomer = [&] {
+        f.Edit1->setText(customerName(customer));
+        f.Button1Click();
+        if (!data::locate(f.ib1, QStringLiteral("CID"), customer))
+            throw std::runtime_error("customer not found");
+        f.PageControl1->setActivePage(f.TabSheet2);
+        f.Button5Click();
+    };
+    pause();
+    if (!act(QStringLiteral("accounts: statement"), onCustomer).clean()) {
+        settle(QStringLiteral("searched again"));
+        pause();
+        if (!act(QStringLiteral("accounts: statement"), onCustomer).clean()) {
+            settle(QStringLiteral("left the screen"));
+            act(QStringLiteral("accounts: close"), [&] { f.Button3Click(); }, false);
+            return;
+        }
+    }
+    const double amount = 10.0 + k_ + payments_ * 0.01;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QString note = QStringLiteral("K%1-P%2").arg(k_).arg(payments_++);
+        f.PageControl1->setActivePage(f.TabSheet3);
+        f.medit1Enter();
+        f.Edit2->setText(tk::floatToStr(amount));
+        f.cb2->setItemIndex(0);
+        f.Edit3->setText(note);
+        pause();
+        const Outcome o = act(QStringLiteral("payment"), [&] { f.Button7Click(); });
+        const bool stored = o.said(QStringLiteral("Ödeme İşlendi."));
+        out_ << "Y\t" << note << '\t' << customer << '\t' << cents(amount) << '\t'
+             << static_cast<char>(stored ? Told::Stored : Told::Failed) << '\n';
+        if (stored)
+            break;
+        settle(QStringLiteral("tried again"));
+    }
+    act(QStringLiteral("accounts: close"), [&] { f.Button3Click(); }, false);
+}
+
+// Readings of a count, and a price and shelf change, on products the sales
+// sell too. A reading the screen did not confirm is read again (the same
+// quantity: the reading names itself by it).
+void TerminalDay::playCount(core::Terminal& terminal) {
+    const auto form = openScreen<TForm2>(QStringLiteral("count: open"), terminal);
+    if (!form)
+        return;
+    TForm2& f = *form;
+    f.Edit4->setText(QString::number(countNumber(k_)));
+    auto scan = [&](int product) {
         pause();
         act(QStringLiteral("count: scan"), [&] { bench::scanInto(f, barcodeOf(product)); });
+        return f.Edit3->isEnabled();
+    };
+    for (int r = 0; r < 3; ++r) {
+        const int product = pickProduct();
+        const int qty = ++readings_;
+        Told told = Told::Failed;
+        for (int attempt = 0; attempt < 3 && told != Told::Stored; ++attempt) {
+            if (!scan(product)) {
+                settle(QStringLiteral("scanned again"));
+                continue;
+            }
+            pause();
+            const Outcome o = act(QStringLiteral("count: reading"), [&] {
+                f.Edit2->setText(QString::number(qty));
+                f.Button1Click();
+            });
+            if (o.clean() && f.Label7->caption() == QStringLiteral("Stok Eklendi.."))
+                told = Told::Stored;
+            else
+                settle(QStringLiteral("read again"));
+        }
+        verdict('R', QStringLiteral("%1\t%2").arg(countNumber(k_)).arg(qty), told);
+    }
+    const int product = pickProduct();
+    const double price = countPrice(k_, priceChanges_++);
+    Told told = Told::Failed;
+    for (int attempt = 0; attempt < 2 && told != Told::Stored; ++attempt) {
+        if (!scan(product)) {
+            settle(QStringLiteral("scanned again"));
+            continue;
+        }
         const QString uid = f.Edit5->text();
-        const double price = terminalPrice(k_, priceChanges_++);
+        f.Edit3->setText(tk::floatToStr(price));
+        f.ComboBox1->setItemIndex(std::uniform_int_distribution<int>(0, f.ComboBox1->count() - 1)(rng_));
         pause();
-        const bool stored = act(QStringLiteral("price change"), [&] {
-            f.Edit3->setText(tk::floatToStr(price));
-            f.Button2Click();
-        });
-        if (stored && f.Label7->caption() == QStringLiteral("Fiyat&Reyon Güncellendi"))
-            out_ << "P\t" << uid << '\t' << qRound64(price * 100) << '\n';
+        const Outcome o = act(QStringLiteral("price change"), [&] { f.Button2Click(); });
+        told = o.clean() && f.Label7->caption() == QStringLiteral("Fiyat&Reyon Güncellendi") ? Told::Stored
+                                                                                               : Told::Unknown;
+        out_ << "P\t" << uid << '\t' << cents(price) << '\t' << static_cast<char>(told) << '\n';
+        if (told != Told::Stored)
+            settle(QStringLiteral("changed the price again"));
     }
     act(QStringLiteral("count: close"), [&] { f.SpeedButton1Click(); }, false);
 }
 
-// A delivery booked line by line on this terminal's own purchase invoice.
+// The product card: a purchase price changed and saved; now and then an
+// initial stock. A save refused because another writer changed the card is
+// given up, as the message says; an error is tried once more.
+void TerminalDay::playCard(core::Terminal& terminal) {
+    const auto form = openScreen<TForm3>(QStringLiteral("card: open"), terminal);
+    if (!form)
+        return;
+    TForm3& f = *form;
+    const int product = pickProduct();
+    auto search = [&] {
+        pause();
+        act(QStringLiteral("card: search"), [&] {
+            f.Edit1->setText(barcodeOf(product));
+            f.Button2Click();
+        });
+        return f.Label9->caption() == QStringLiteral("Ürün Bulundu");
+    };
+    const double buy = cardBuyPrice(k_, cardSaves_++);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!search()) {
+            settle(QStringLiteral("searched again"));
+            continue;
+        }
+        const QString uid = f.Label8->caption();
+        f.Edit2->setText(tk::floatToStr(buy));
+        pause();
+        const Outcome o = act(QStringLiteral("card save"), [&] { f.Button1Click(); });
+        const bool saved = o.said(QStringLiteral("Ürün Kaydedildi"));
+        const bool refused = o.said(data::RowChangedElsewhere::text());
+        out_ << "B\t" << uid << '\t' << cents(buy) << '\t'
+             << static_cast<char>(saved ? Told::Stored : refused ? Told::Failed : Told::Unknown) << '\n';
+        if (saved || refused) {
+            settle(refused ? QStringLiteral("left the card as stored") : QStringLiteral("went on"));
+            break;
+        }
+        settle(QStringLiteral("saved again"));
+    }
+    if (chance(0.4)) {
+        const int qty = initialStockQty(k_, initialStocks_++);
+        Told told = Told::Failed;
+        QString uid;
+        for (int attempt = 0; attempt < 2 && told != Told::Stored; ++attempt) {
+            if (!search()) {
+                settle(QStringLiteral("searched again"));
+                continue;
+            }
+            uid = f.Label8->caption();
+            f.Edit6->setText(QString::number(qty));
+            pause();
+            const Outcome o = act(QStringLiteral("initial stock"), [&] { f.Button3Click(); });
+            if (o.clean() && f.Label9->caption() == QStringLiteral("Stok Eklendi"))
+                told = Told::Stored;
+            else
+                settle(QStringLiteral("booked again"));
+        }
+        if (!uid.isEmpty())
+            out_ << "I\t" << uid << '\t' << qty << '\t' << static_cast<char>(told) << '\n';
+    }
+    act(QStringLiteral("card: close"), [&] { f.SpeedButton1Click(); }, false);
+}
+
+// A delivery line by line on this terminal's purchase invoice, now and then
+// with a new sale price that the clerk agrees to store.
 void TerminalDay::playPurchase(core::Terminal& terminal) {
-    std::unique_ptr<TForm7> form;
-    act(QStringLiteral("purchase: open"), [&] {
-        form = std::make_unique<TForm7>(terminal, nullptr);
-        form->Label6->setCaption(QString::number(purchaseId(k_)));
-        form->setCaption(QStringLiteral("Ürün Alımı:BENCH TOPTAN"));
-        form->show();
-    }, false);
+    const auto form = openScreen<TForm7>(QStringLiteral("purchase: open"), terminal, [&](TForm7& f) {
+        f.Label6->setCaption(QString::number(purchaseId(k_)));
+        f.setCaption(QStringLiteral("Ürün Alımı:BENCH TOPTAN"));
+    });
     if (!form)
         return;
     TForm7& f = *form;
     const int lines = std::uniform_int_distribution<int>(3, 8)(rng_);
-    for (int i = 0; i < lines; ++i) {
-        const int product = pickProduct();
-        pause();
-        act(QStringLiteral("purchase: scan"), [&] { bench::scanInto(f, barcodeOf(product)); });
-        pause();
+    for (int i = 0; i < lines && f.Button1->isEnabled(); ++i) {
         const int qty = ++delivered_;  // names the line within the invoice
-        const bool stored = act(QStringLiteral("purchase: +"), [&] {
-            f.Edit2->setText(QString::number(qty));
-            f.Edit4->setText(QStringLiteral("7,5"));
-            f.Button1Click();
-        });
-        if (stored)
-            out_ << "L\t" << purchaseId(k_) << '\t' << qty << '\n';
+        const QString line = QStringLiteral("%1\t%2").arg(purchaseId(k_)).arg(qty);
+        Told told = Told::Failed;
+        for (int attempt = 0; attempt < 3 && f.Button1->isEnabled(); ++attempt) {
+            const int product = pickProduct();
+            pause();
+            act(QStringLiteral("purchase: scan"), [&] { bench::scanInto(f, barcodeOf(product)); });
+            if (!f.ib1.active() || f.ib1.isEmpty()) {
+                settle(QStringLiteral("scanned again"));
+                continue;
+            }
+            const QString uid = f.ib1.fieldByName(QStringLiteral("uid")).asString();
+            answers_.changeSalePrice = chance(0.3);
+            const double salePrice = purchaseSalePrice(k_, priceChanges_++);
+            pause();
+            const Outcome o = act(QStringLiteral("purchase: +"), [&] {
+                f.Edit2->setText(QString::number(qty));
+                f.Edit4->setText(QStringLiteral("7,5"));
+                if (answers_.changeSalePrice)
+                    f.Edit5->setText(tk::floatToStr(salePrice));
+                f.Button1Click();
+            });
+            // The price is committed before the line: whatever the line's
+            // fate, it may be stored.
+            if (answers_.changeSalePrice)
+                out_ << "Q\t" << uid << '\t' << cents(salePrice) << '\t' << static_cast<char>(Told::Unknown) << '\n';
+            if (o.clean()) {
+                told = Told::Stored;
+                break;
+            }
+            const Seen seen = lookForLine(f.ib2, "alfmiktar", qty);
+            if (seen == Seen::Present) {
+                settle(QStringLiteral("saw the line stored"));
+                told = Told::Stored;
+                break;
+            }
+            if (seen == Seen::NotShown) {
+                settle(QStringLiteral("left the invoice: its lines never came back"));
+                told = Told::Unknown;
+                break;
+            }
+            settle(QStringLiteral("scanned again"));
+        }
+        verdict('L', line, told);
     }
     act(QStringLiteral("purchase: close"), [&] { f.close(); }, false);
 }
 
 void TerminalDay::run(const QString& dbPath, const QString& host, const QString& work) {
     tk::setDialogSeam(&answers_);
+    work_ = work;
     QDir().mkpath(work);
-    const QString slipPath = QDir(work).filePath(QStringLiteral("slip.prn"));
+    slipPath_ = QDir(work).filePath(QStringLiteral("slip.prn"));
     core::setSettingsDir(work);
     // What a login leaves: the connection file with the slip path; an empty
     // printer file, so the slip goes to that path, a file.
     const QByteArray server =
-        QStringLiteral("%1\r\nADMIN\r\n1234\r\n%2\r\n%3\r\n").arg(host, dbPath, slipPath).toUtf8();
+        QStringLiteral("%1\r\nADMIN\r\n1234\r\n%2\r\n%3\r\n").arg(host, dbPath, slipPath_).toUtf8();
     for (const auto& [name, text] : {std::pair<const char*, QByteArray>{"server.txt", server},
                                      std::pair<const char*, QByteArray>{"firma.txt", "BENCH MARKET\r\n"},
                                      std::pair<const char*, QByteArray>{"prntr.txt", ""}}) {
@@ -341,7 +880,7 @@ void TerminalDay::run(const QString& dbPath, const QString& host, const QString&
     conn.setPassword(TestDb::password());
     terminal.setUserName(QStringLiteral("K%1").arg(k_));
     terminal.setMenuUser(QStringLiteral("K%1").arg(k_));
-    terminal.setSlipPath(slipPath);
+    terminal.setSlipPath(slipPath_);
     TForm6 list(terminal, &login);
 
     sales::salesLinesStandIn = [&](TForm6& from, const QString& fatNo, const QString& firmaAdi, const QString& firmaId) {
@@ -353,17 +892,35 @@ void TerminalDay::run(const QString& dbPath, const QString& host, const QString&
         form->show();
         if (onLines_)
             onLines_(*form);
+        // The clerk leaves a screen the closing did not close.
+        if (form->isVisible())
+            tk::runGuarded([&] { form->close(); });
     };
 
     QElapsedTimer day;
     day.start();
+    bool purchased = false;
     for (int s = 0; s < sales_; ++s) {
-        playSale(list, s);
-        if (k_ % 3 == 1)
+        if (chance(0.25))
+            setDiscount(list, saleId(k_, s));
+        playSale(list, saleId(k_, s), 1, std::uniform_int_distribution<int>(5, 30)(rng_));
+        if (s == 0 && (k_ ^ 1) < envInt("BENCH_N", 1))
+            playShared(list);
+        // Between sales, one of the other screens, in a clerk's mix; each
+        // terminal books its delivery once.
+        const int what = std::uniform_int_distribution<int>(0, 9)(rng_);
+        if (what < 3)
+            playPayment(terminal);
+        else if (what < 5)
             playCount(terminal);
-        if (k_ % 3 == 2 && s == 0)
+        else if (what < 7)
+            playCard(terminal);
+        else if (!purchased) {
             playPurchase(terminal);
+            purchased = true;
+        }
     }
+    settle(QStringLiteral("went on"));
     sales::salesLinesStandIn = nullptr;
     tk::setDialogSeam(nullptr);
     out_ << "D\t" << QString::number(day.elapsed() / 1000.0, 'f', 3) << '\t' << actions_ << '\n';
@@ -374,16 +931,17 @@ void TerminalDay::run(const QString& dbPath, const QString& host, const QString&
     f.write(out_text_.toUtf8());
 }
 
-// --- The parent: the store, the desktop, the table and the check ------------------
+// --- The parent: the store, the links, the desktop, the table and the check ----------
 
 struct Db {
     data::Connection conn;
-    explicit Db(const QString& host, const QString& path) {
+    explicit Db(const QString& host, const QString& path, int lockTimeout = 10) {
         conn.setHostName(host);
         conn.setDatabaseName(path);
         conn.setUserName(TestDb::user());
         conn.setPassword(TestDb::password());
         conn.setKeepAttachedSeconds(0);
+        conn.setLockTimeout(lockTimeout);
         conn.connect();
     }
     void exec(const QString& sql, const std::vector<QVariant>& values = {}) { conn.executeImmediate(sql, values); }
@@ -421,140 +979,370 @@ struct Db {
     }
 };
 
-void prepareStore(Db& db, int terminals, int salesEach) {
+struct Hostility {
+    unsigned seed = 1;
+    int sharePercent = 30;
+    int lostAnswerPercent = 5;
+    int slowCommitMs = 3000;   // a commit made slow takes this long on the server
+    int lostAfterMs = 2000;    // an answer slower than this never reaches a failing link's terminal
+    int freezeEveryS = 40;
+    int freezeMinS = 2, freezeMaxS = 4;
+    int longFreezeS = 17;
+    int dropEveryS = 60;
+
+    static Hostility fromEnvironment() {
+        Hostility h;
+        h.seed = static_cast<unsigned>(envInt("BENCH_SEED", 1));
+        h.sharePercent = std::min(100, envInt("BENCH_HOSTILE_SHARE", 30));
+        h.lostAnswerPercent = std::min(100, envInt("BENCH_LOST_ANSWERS", 5));
+        h.freezeEveryS = envInt("BENCH_FREEZE_EVERY_S", 40);
+        const QStringList freeze = qEnvironmentVariable("BENCH_FREEZE_S", QStringLiteral("2 4")).split(QLatin1Char(' '));
+        h.freezeMinS = std::max(1, freeze.value(0).toInt());
+        h.freezeMaxS = std::max(h.freezeMinS, freeze.value(1, freeze.value(0)).toInt());
+        h.longFreezeS = envInt("BENCH_LONG_FREEZE_S", 17);
+        h.dropEveryS = envInt("BENCH_DROP_EVERY_S", 60);
+        return h;
+    }
+    void print() const {
+        std::printf("hostile links: seed %u; %d%% of the terminals; %d%% of their writing transactions commit in %d ms "
+                    "and lose the answer after %d ms; short freezes of %d-%d s every %d s on average; one freeze of "
+                    "%d s on half of them; cuts every %d s on average\n",
+                    seed, sharePercent, lostAnswerPercent, slowCommitMs, lostAfterMs, freezeMinS, freezeMaxS,
+                    freezeEveryS, longFreezeS, dropEveryS);
+    }
+};
+
+void prepareStore(Db& db, int terminals, int salesEach, const Hostility& h) {
     db.exec(QStringLiteral("insert into cari (cid, ctip, cfirmaadi, ciskonto) values (:c, 'MÜŞTERİ', 'MASA MÜŞTERİSİ', 0)"),
             {DesktopCustomer});
     for (int c = 0; c < (terminals + 1) / 2; ++c)
         db.exec(QStringLiteral("insert into cari (cid, ctip, cfirmaadi, ciskonto) values (:c, 'MÜŞTERİ', :n, :i)"),
-                {CustomerBase + c, QStringLiteral("MÜŞTERİ %1").arg(c), c % 3 * 5});
-    db.exec(QStringLiteral("insert into cari (cid, ctip, cfirmaadi) values (98, 'TEDARİKÇİ', 'BENCH TOPTAN')"));
+                {CustomerBase + c, customerName(CustomerBase + c), c % 3 * 5});
+    db.exec(QStringLiteral("insert into cari (cid, ctip, cfirmaadi) values (:c, 'TEDARİKÇİ', 'BENCH TOPTAN')"), {Supplier});
+    for (int g = 1; g <= 4; ++g)
+        db.exec(QStringLiteral("insert into urungrup (ugrupno, ugrupadi) values ('GRUP3', :n)"),
+                {QStringLiteral("REYON %1").arg(g)});
     for (int p = 0; p < ProductCount; ++p)
         db.exec(QStringLiteral("insert into urunler (uid, ukod, ubarkod, uad, ubirim, usonalfiyat, usonsatfiy, "
                                "ukdvmatrah, uotv, uakpas) values (:u, :k, :b, :a, 'ADET', :al, :sat, 10, 0, :ak)"),
                 {p + 1, QStringLiteral("B%1").arg(p + 1), barcodeOf(p), QStringLiteral("ÜRÜN %1").arg(p + 1),
                  2.0 + p, 2.5 + p * 1.25, p % PassiveEvery == PassiveEvery - 1 ? QStringLiteral("P") : QStringLiteral("A")});
+    auto header = [&](int id, int customer, int percent) {
+        db.exec(QStringLiteral("insert into sbaslik (satid, satfatno, sattarihi, satvadetarihi, sattipi, satfirmaid, "
+                               "satfirmaadi, satekiskyuzde, satak, satkul) values (:i, :n, current_date, current_date, "
+                               "'PEŞİN', :f, :fa, :y, 'A', 'ADMIN')"),
+                {id, QString::number(id), QString::number(customer), customerName(customer), percent});
+    };
     for (int k = 0; k < terminals; ++k) {
-        const int customer = CustomerBase + k / 2;
         for (int s = 0; s < salesEach; ++s)
-            db.exec(QStringLiteral("insert into sbaslik (satid, satfatno, sattarihi, satvadetarihi, sattipi, satfirmaid, "
-                                   "satfirmaadi, satekiskyuzde, satak, satkul) values (:i, :n, current_date, current_date, "
-                                   "'PEŞİN', :f, :fa, :y, 'A', 'ADMIN')"),
-                    {saleId(k, s), QString::number(saleId(k, s)), QString::number(customer),
-                     QStringLiteral("MÜŞTERİ %1").arg(k / 2), (k / 2) % 3 * 5});
+            header(saleId(k, s), customerOf(k), (k / 2) % 3 * 5);
+        if (k % 2 == 0 && k + 1 < terminals)
+            header(sharedSaleId(k / 2), customerOf(k), 10);
         db.exec(QStringLiteral("insert into alfatbaslik (alid, alfatno, alfatfirmaid, alfatfirmaadi, alfatak, alfatkul) "
-                               "values (:i, :n, '98', 'BENCH TOPTAN', 'A', 'ADMIN')"),
-                {purchaseId(k), QString::number(purchaseId(k))});
+                               "values (:i, :n, :f, 'BENCH TOPTAN', 'A', 'ADMIN')"),
+                {purchaseId(k), QString::number(purchaseId(k)), QString::number(Supplier)});
     }
-    // Every change of a sale price, whoever made it: a change reported once
-    // must be here once, and a change nobody reported is a stale row written
-    // back over a newer price.
-    db.exec(QStringLiteral("create table bench_price_log (uid bigint, old_price double precision, "
-                           "new_price double precision)"));
+    // Every change of a product's sale price, purchase price and name,
+    // whoever made it: a change reported once must be here once, and a
+    // change nobody reported is a stale row written back over a newer one.
+    db.exec(QStringLiteral("create table bench_product_log (uid bigint, col varchar(12), val varchar(100))"));
+    // What makes a failing link's commit slow: the terminals behind such a
+    // link (by process id) and the settings.
+    db.exec(QStringLiteral("create table bench_lossy (pid integer)"));
+    db.exec(QStringLiteral("create table bench_slow (share double precision, ms integer)"));
     db.commit();
-    db.exec(QStringLiteral("create trigger bench_price_au for urunler active after update as begin "
-                           "if (new.usonsatfiy is distinct from old.usonsatfiy) then "
-                           "insert into bench_price_log (uid, old_price, new_price) "
-                           "values (new.uid, old.usonsatfiy, new.usonsatfiy); end"));
+    db.exec(QStringLiteral("insert into bench_slow (share, ms) values (:s, :m)"),
+            {h.lostAnswerPercent / 100.0, h.slowCommitMs});
+    db.exec(QStringLiteral(
+        "create trigger bench_product_au for urunler active after update as begin "
+        "if (new.usonsatfiy is distinct from old.usonsatfiy) then insert into bench_product_log values "
+        "(new.uid, 'usonsatfiy', cast(round(new.usonsatfiy * 100) as bigint)); "
+        "if (new.usonalfiyat is distinct from old.usonalfiyat) then insert into bench_product_log values "
+        "(new.uid, 'usonalfiyat', cast(round(new.usonalfiyat * 100) as bigint)); "
+        "if (new.uad is distinct from old.uad) then insert into bench_product_log values (new.uid, 'uad', new.uad); "
+        "end"));
+    // A writing transaction of a failing link's terminal is drawn once, at
+    // its first write, to be slow; its commit then keeps the server busy
+    // past the time after which that link loses the answer.
+    db.exec(QStringLiteral(
+        "create trigger bench_slow_commit on transaction commit as declare t0 timestamp; declare ms integer; begin "
+        "if (rdb$get_context('USER_TRANSACTION', 'BENCH_SLOW') = '1') then begin "
+        "ms = (select first 1 ms from bench_slow); t0 = cast('now' as timestamp); "
+        "while (datediff(millisecond from t0 to cast('now' as timestamp)) < ms) do begin end end end"));
+    for (const char* table : {"sfatdetay", "sbaslik", "carikart", "stkokunan", "stok", "urunler", "alfatdetay"})
+        db.exec(QStringLiteral(
+                    "create trigger bench_slow_%1 for %1 active after insert or update or delete position 30 as "
+                    "declare r integer; begin "
+                    "if (rdb$get_context('USER_TRANSACTION', 'BENCH_SLOW') is null) then "
+                    "r = rdb$set_context('USER_TRANSACTION', 'BENCH_SLOW', "
+                    "iif(exists(select 1 from bench_lossy where pid = cast(rdb$get_context('SYSTEM', 'CLIENT_PID') "
+                    "as integer)) and rand() < (select first 1 share from bench_slow), '1', '0')); end")
+                    .arg(QLatin1String(table)));
     db.commit();
 }
 
-// The store's desktop program, as far as the terminals meet it.
+// The failing links: short and long freezes and cuts, drawn from the seed,
+// on a thread of their own so that a desktop step waiting for a lock does
+// not hold a freeze longer than drawn.
+class LinkFaults {
+public:
+    LinkFaults(std::vector<netsim::LinkProxy*> links, const Hostility& h, unsigned seed)
+        : links_(std::move(links)), h_(h), rng_(seed) {
+        if (!links_.empty())
+            thread_ = std::thread([this] { run(); });
+    }
+    ~LinkFaults() { stop(); }
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        for (auto* l : links_)
+            l->setFrozen(false);
+    }
+    std::atomic<int> shortFreezes{0}, longFreezes{0}, cuts{0};
+
+private:
+    void run() {
+        using Clock = std::chrono::steady_clock;
+        struct Plan {
+            Clock::time_point nextFreeze, nextCut, longAt, thawAt;
+            bool frozen = false, longDone = false;
+        };
+        const auto start = Clock::now();
+        auto after = [&](double meanS) {
+            return std::chrono::milliseconds(
+                static_cast<long>(1000 * std::exponential_distribution<double>(1.0 / std::max(1.0, meanS))(rng_)));
+        };
+        std::vector<Plan> plans(links_.size());
+        for (Plan& p : plans) {
+            p.nextFreeze = start + after(h_.freezeEveryS);
+            p.nextCut = start + after(h_.dropEveryS);
+            p.longDone = std::uniform_int_distribution<int>(0, 1)(rng_) == 0 || h_.longFreezeS == 0;
+            p.longAt = start + std::chrono::seconds(std::uniform_int_distribution<int>(10, 90)(rng_));
+        }
+        while (!stop_) {
+            const auto now = Clock::now();
+            for (std::size_t i = 0; i < links_.size(); ++i) {
+                Plan& p = plans[i];
+                if (p.frozen) {
+                    if (now >= p.thawAt) {
+                        links_[i]->setFrozen(false);
+                        p.frozen = false;
+                    }
+                    continue;
+                }
+                if (!p.longDone && now >= p.longAt) {
+                    links_[i]->setFrozen(true);
+                    p.frozen = p.longDone = true;
+                    p.thawAt = now + std::chrono::seconds(h_.longFreezeS);
+                    ++longFreezes;
+                } else if (h_.freezeEveryS > 0 && now >= p.nextFreeze) {
+                    links_[i]->setFrozen(true);
+                    p.frozen = true;
+                    p.thawAt = now + std::chrono::milliseconds(
+                                         std::uniform_int_distribution<int>(h_.freezeMinS * 1000, h_.freezeMaxS * 1000)(rng_));
+                    p.nextFreeze = p.thawAt + after(h_.freezeEveryS);
+                    ++shortFreezes;
+                } else if (h_.dropEveryS > 0 && now >= p.nextCut) {
+                    links_[i]->dropAll();
+                    p.nextCut = now + after(h_.dropEveryS);
+                    ++cuts;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    std::vector<netsim::LinkProxy*> links_;
+    Hostility h_;
+    std::mt19937 rng_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+};
+
+// The oldest snapshot against the next transaction, sampled through the
+// day on a connection of the parent, a new transaction per sample.
+class SnapshotWatch {
+public:
+    explicit SnapshotWatch(Db& db) : db_(db) { clock_.start(); }
+    void sample() {
+        if (clock_.elapsed() - last_ < 1000)
+            return;
+        last_ = clock_.elapsed();
+        try {
+            const auto r = db_.rows(QStringLiteral("select mon$next_transaction, mon$oldest_snapshot from mon$database"));
+            db_.commit();
+            const qint64 next = r[0][0].toLongLong();
+            const qint64 oldest = r[0][1].toLongLong();
+            const double now = static_cast<double>(clock_.elapsed()) / 1000.0;
+            seen_.push_back({now, next});
+            worstTx_ = std::max(worstTx_, next - oldest);
+            // The oldest snapshot's transaction started about when the next
+            // transaction first passed its number.
+            const auto started = std::find_if(seen_.begin(), seen_.end(),
+                                              [&](const auto& s) { return s.second > oldest; });
+            if (started != seen_.end())
+                worstS_ = std::max(worstS_, now - started->first);
+            ++samples_;
+        } catch (const std::exception&) {
+            db_.rollback();
+        }
+    }
+    void print() const {
+        std::printf("oldest snapshot: worst lag %lld transactions, %.0f s (%d samples)\n",
+                    static_cast<long long>(worstTx_), worstS_, samples_);
+    }
+
+private:
+    Db& db_;
+    QElapsedTimer clock_;
+    qint64 last_ = -100000;
+    std::vector<std::pair<double, qint64>> seen_;
+    qint64 worstTx_ = 0;
+    double worstS_ = 0;
+    int samples_ = 0;
+};
+
+// The store's desktop program, as far as the terminals meet it: it does not
+// follow the terminals' protocol.
 class Desktop {
 public:
     Desktop(Db& db, int terminals, int salesEach, unsigned seed)
         : db_(db), terminals_(terminals), salesEach_(salesEach), rng_(seed) {}
 
     void step() {
-        const int what = std::uniform_int_distribution<int>(0, 9)(rng_);
+        const int what = std::uniform_int_distribution<int>(0, 99)(rng_);
         try {
-            if (what < 5)
+            if (what < 30)
                 addLine();
-            else if (what < 7)
+            else if (what < 45)
                 changePrice();
-            else if (what < 9)
+            else if (what < 58)
+                rename();
+            else if (what < 68)
                 reopen();
-            else
-                closeReopened();
+            else if (what < 76)
+                closeSome();
+            else if (what < 88)
+                purchaseTurn();
+            else if (what < 90)
+                deleteHeader();
             db_.commit();
         } catch (const std::exception& e) {
             db_.rollback();
-            ++errors[errorKind(QString::fromUtf8(e.what()))];
-            pendingLine_.reset();
-            pendingPrice_.reset();
-            pendingReopen_ = -1;
+            noteError(e);
+            pending_ = {};
             return;
         }
-        if (pendingLine_)
-            lines.push_back(*pendingLine_);
-        if (pendingPrice_)
-            prices.push_back(*pendingPrice_);
-        if (pendingReopen_ >= 0) {
-            reopened.insert(pendingReopen_);
-            everReopened.insert(pendingReopen_);
+        if (pending_.line)
+            lines.push_back(*pending_.line);
+        if (pending_.price)
+            prices.push_back(*pending_.price);
+        if (pending_.name)
+            names[pending_.name->first] = pending_.name->second;
+        if (pending_.reopened >= 0) {
+            reopened.insert(pending_.reopened);
+            everReopened.insert(pending_.reopened);
         }
-        pendingLine_.reset();
-        pendingPrice_.reset();
-        pendingReopen_ = -1;
+        if (pending_.closed >= 0) {
+            reopened.erase(pending_.closed);
+            closedByDesktop.insert(pending_.closed);
+        }
+        if (pending_.deleted >= 0)
+            deleted.insert(pending_.deleted);
+        if (pending_.purchaseOpened >= 0)
+            purchasesReopened.insert(pending_.purchaseOpened);
+        if (pending_.purchaseClosed >= 0)
+            purchasesReopened.erase(pending_.purchaseClosed);
+        pending_ = {};
         ++actions;
     }
 
-    // Every sale the desktop reopened is closed again before the check.
+    // Every sale and purchase the desktop reopened is closed again before
+    // the check, as the desktop's clerk would before the day ends.
     void closeAllReopened() {
-        while (!reopened.empty()) {
-            const int id = *reopened.begin();
-            try {
-                closeSale(id);
-                db_.commit();
-            } catch (const std::exception& e) {
-                db_.rollback();
-                ++errors[errorKind(QString::fromUtf8(e.what()))];
-            }
-            reopened.erase(id);
+        for (int round = 0; round < 3 && (!reopened.empty() || !purchasesReopened.empty()); ++round) {
+            for (int id : std::set<int>(reopened))
+                if (attempt([&] { closeSale(id); }))
+                    reopened.erase(id);
+            for (int id : std::set<int>(purchasesReopened))
+                if (attempt([&] { closePurchase(id); }))
+                    purchasesReopened.erase(id);
         }
     }
 
     std::vector<std::pair<int, int>> lines;           // (sale, quantity)
     std::vector<std::pair<QString, QString>> prices;  // (uid, price in cents)
-    std::set<int> reopened;
-    std::set<int> everReopened;
+    std::map<QString, QString> names;                 // uid -> the last name it gave
+    std::set<int> reopened, everReopened, closedByDesktop, deleted, purchasesReopened;
     std::map<QString, int> errors;
     long actions = 0;
 
 private:
+    void noteError(const std::exception& e) {
+        const QString text = QString::fromUtf8(e.what());
+        ++errors[errorKind(text) + QStringLiteral(": ") + oneLine(text).left(120)];
+    }
+    bool attempt(const std::function<void()>& work) {
+        try {
+            work();
+            db_.commit();
+            return true;
+        } catch (const std::exception& e) {
+            db_.rollback();
+            noteError(e);
+            return false;
+        }
+    }
     int randomSale() {
+        if (terminals_ > 1 && std::uniform_int_distribution<int>(0, 4)(rng_) == 0)
+            return sharedSaleId(std::uniform_int_distribution<int>(0, terminals_ / 2 - 1)(rng_));
         return saleId(std::uniform_int_distribution<int>(0, terminals_ - 1)(rng_),
                       std::uniform_int_distribution<int>(0, salesEach_ - 1)(rng_));
     }
+    // The products the terminals have on screen most often.
+    int screenProduct() { return std::uniform_int_distribution<int>(1, TopSellers + 5)(rng_); }
 
-    // A line added to an open sale, the header held first so that no one
-    // closes it meanwhile.
+    // A line added to an open sale as the desktop adds it: a plain insert
+    // under a header it read as open, without the terminals' header lock.
+    // Only active products, so that its stock movement tells whether a
+    // closing counted it.
     void addLine() {
         const int id = randomSale();
-        db_.exec(QStringLiteral("update sbaslik set satak = satak where satid = :i and satak = 'A'"), {id});
         const auto st = db_.rows(QStringLiteral("select satak from sbaslik where satid = :i"), {id});
         if (st.empty() || st[0][0] != QStringLiteral("A"))
             return;
+        int product = 0;
+        do
+            product = std::uniform_int_distribution<int>(1, ProductCount)(rng_);
+        while (product % PassiveEvery == 0);
         const int qty = DesktopLineQty + nextQty_++;
-        const int product = std::uniform_int_distribution<int>(1, ProductCount)(rng_);
         db_.exec(QStringLiteral("insert into sfatdetay (sfatbasid, sfatuid, sfaturunkod, sfaturunbarkod, sfaturunad, "
                                 "sfatmiktar, sfatbirim, sfattutar, sfataratoplam, sfattoplam, sfatak) "
                                 "select :b, cast(uid as varchar(10)), ukod, ubarkod, uad, :q, ubirim, usonsatfiy, "
-                                ":q2 * usonsatfiy, :q3 * usonsatfiy, uakpas from urunler where uid = :u"),
+                                ":q2 * usonsatfiy, :q3 * cast(usonsatfiy as numeric(10,2)), uakpas from urunler "
+                                "where uid = :u"),
                  {id, qty, qty, qty, product});
-        pendingLine_ = std::make_pair(id, qty);
+        pending_.line = std::make_pair(id, qty);
     }
 
     void changePrice() {
-        const int product = std::uniform_int_distribution<int>(1, TopSellers + 5)(rng_);
+        const int product = screenProduct();
         const double price = desktopPrice(nextPrice_++);
         db_.exec(QStringLiteral("update urunler set usonsatfiy = :p where uid = :u"), {price, product});
-        pendingPrice_ = std::make_pair(QString::number(product), QString::number(qRound64(price * 100)));
+        pending_.price = std::make_pair(QString::number(product), QString::number(cents(price)));
+    }
+
+    void rename() {
+        const int product = screenProduct();
+        const QString name = QStringLiteral("ÜRÜN %1 D%2").arg(product).arg(nextName_++);
+        db_.exec(QStringLiteral("update urunler set uad = :a where uid = :u"), {name, product});
+        pending_.name = std::make_pair(QString::number(product), name);
     }
 
     // The desktop's reopening: the sale open again without its movements.
     void reopen() {
         const auto closed = db_.rows(QStringLiteral("select first 1 satid from sbaslik where satak = 'K' "
-                                                    "and satid between 10000 and 19999 order by rand()"));
+                                                    "order by rand()"));
         if (closed.empty())
             return;
         const int id = closed[0][0].toInt();
@@ -563,28 +1351,36 @@ private:
                  {QString::number(id), QString::number(id)});
         db_.exec(QStringLiteral("delete from carikart where ckasfid = :i and ckodtip = 'Alacak' and cktip = 'Satış'"),
                  {QString::number(id)});
-        pendingReopen_ = id;
+        pending_.reopened = id;
     }
 
-    void closeReopened() {
-        if (reopened.empty())
-            return;
-        const int id = *reopened.begin();
+    // Closes a sale it reopened, or one a terminal may be working on.
+    void closeSome() {
+        int id = -1;
+        if (!reopened.empty() && std::uniform_int_distribution<int>(0, 1)(rng_) == 0) {
+            id = *reopened.begin();
+        } else {
+            id = randomSale();
+            const auto st = db_.rows(QStringLiteral("select satak from sbaslik where satid = :i"), {id});
+            if (st.empty() || st[0][0] != QStringLiteral("A"))
+                return;
+        }
         closeSale(id);
-        reopened.erase(id);
+        pending_.closed = id;
     }
 
-    // The desktop's closing: totals from the stored lines, movements
+    // The desktop's closing: totals from the stored lines with the discount
+    // rounded to the kuruş as the terminals' closing does, movements
     // replaced, all in one transaction.
     void closeSale(int id) {
         const QString no = QString::number(id);
         db_.exec(QStringLiteral("update sbaslik set satak = satak where satid = :i"), {id});
-        const auto sum = db_.rows(QStringLiteral("select coalesce(sum(round(sfattoplam, 4)), 0), "
+        const auto sum = db_.rows(QStringLiteral("select coalesce(sum(cast(sfattoplam as numeric(18,2))), 0), "
                                                  "(select coalesce(satekiskyuzde, 0) from sbaslik where satid = :i) "
                                                  "from sfatdetay where sfatbasid = :b"),
                                   {id, id});
         const double total = sum[0][0].toDouble();
-        const double discount = total * sum[0][1].toDouble() / 100;
+        const double discount = discountOf(total, sum[0][1].toInt());
         db_.exec(QStringLiteral("update sbaslik set sattoplam = :t, satekiskonto = :d, satisktoplam = :d2, "
                                 "sataratoplam = :a, satgeneltop = :g, satak = 'K' where satid = :i"),
                  {total, discount, discount, total - discount, total - discount, id});
@@ -600,29 +1396,90 @@ private:
                  {no, id});
     }
 
+    // A terminal's purchase invoice booked (closed, its goods into stock) or
+    // opened again (its movements taken back).
+    void purchaseTurn() {
+        const int id = purchaseId(std::uniform_int_distribution<int>(0, terminals_ - 1)(rng_));
+        const auto st = db_.rows(QStringLiteral("select alfatak from alfatbaslik where alid = :i"), {id});
+        if (st.empty())
+            return;
+        if (st[0][0] == QStringLiteral("A")) {
+            closePurchase(id);
+            pending_.purchaseClosed = id;
+        } else {
+            db_.exec(QStringLiteral("update alfatbaslik set alfatak = 'A' where alid = :i and alfatak = 'K'"), {id});
+            db_.exec(QStringLiteral("delete from stok where stasid = :i and stasfno = :n and sttip = 'alış'"),
+                     {QString::number(id), QString::number(id)});
+            pending_.purchaseOpened = id;
+        }
+    }
+    void closePurchase(int id) {
+        const QString no = QString::number(id);
+        db_.exec(QStringLiteral("update alfatbaslik set alfatak = 'K' where alid = :i"), {id});
+        db_.exec(QStringLiteral("delete from stok where stasid = :i and stasfno = :n and sttip = 'alış'"), {no, no});
+        db_.exec(QStringLiteral("insert into stok (stasfno, stuid, stuad, stasid, stbarkod, sttip, stadet) "
+                                "select :n, alfatuid, alfurunad, :i, alfurunbarkod, 'alış', coalesce(alfmiktar, 0) "
+                                "from alfatdetay where alfbasid = :b"),
+                 {no, no, id});
+    }
+
+    // Now and then a sale still open is deleted with its lines.
+    void deleteHeader() {
+        const int id = randomSale();
+        const auto st = db_.rows(QStringLiteral("select satak from sbaslik where satid = :i"), {id});
+        if (st.empty() || st[0][0] != QStringLiteral("A"))
+            return;
+        db_.exec(QStringLiteral("delete from sfatdetay where sfatbasid = :b"), {id});
+        db_.exec(QStringLiteral("delete from sbaslik where satid = :i and satak = 'A'"), {id});
+        pending_.deleted = id;
+    }
+
+    struct Pending {
+        std::optional<std::pair<int, int>> line;
+        std::optional<std::pair<QString, QString>> price;
+        std::optional<std::pair<QString, QString>> name;
+        int reopened = -1, closed = -1, deleted = -1, purchaseOpened = -1, purchaseClosed = -1;
+    };
     Db& db_;
     int terminals_;
     int salesEach_;
     std::mt19937 rng_;
     int nextQty_ = 0;
     int nextPrice_ = 0;
-    std::optional<std::pair<int, int>> pendingLine_;
-    std::optional<std::pair<QString, QString>> pendingPrice_;
-    int pendingReopen_ = -1;
+    int nextName_ = 0;
+    Pending pending_;
 };
 
 struct Results {
-    std::map<QString, std::vector<double>> times;         // step -> ms
-    std::map<QString, std::map<QString, int>> errors;     // kind -> "step: box: text" -> count
+    std::map<QString, std::vector<double>> times;                 // step -> ms
+    std::map<QString, std::map<QString, int>> errors;             // kind -> "step: box: text -> then" -> count
     std::set<int> closedSales;
-    std::vector<std::pair<int, int>> saleLines;           // (sale, quantity)
-    std::vector<std::pair<int, int>> readings;            // (count number, quantity)
-    std::vector<std::pair<QString, QString>> prices;      // (uid, price in cents)
-    std::vector<std::pair<int, int>> purchaseLines;       // (invoice, quantity)
+    // What the clerks were told, the last word on each: tag ('A' sale
+    // line, 'R' reading, 'L' purchase line) -> "what" -> told.
+    std::map<char, std::map<QString, char>> verdicts;
+    std::vector<std::pair<QString, char>> prices;                 // ("uid\tcents", told): count price changes
+    std::vector<std::pair<QString, char>> purchasePrices;         // ("uid\tcents", told): the purchase's question
+    std::vector<std::pair<QString, char>> buyPrices;              // ("uid\tcents", told): card saves
+    std::vector<std::pair<QString, char>> initialStocks;          // ("uid\tqty", told)
+    struct Payment {
+        QString note;
+        int customer;
+        qint64 cents;
+        char told;
+    };
+    std::vector<Payment> payments;
+    struct Slip {
+        int sale;
+        QString total;  // as printed
+        QString how;
+    };
+    std::vector<Slip> slips;
     long actions = 0;
     int finished = 0;
     int missing = 0;  // terminals that left no results
 };
+
+char firstChar(const QString& s) { return s.isEmpty() ? '?' : s.at(0).toLatin1(); }
 
 void readResults(const QString& file, Results& r) {
     QFile f(file);
@@ -634,20 +1491,29 @@ void readResults(const QString& file, Results& r) {
     for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList c = line.split(QLatin1Char('\t'));
         const QString& tag = c[0];
+        const char told = firstChar(c.value(c.size() - 1));
+        const QString pair = c.value(1) + QLatin1Char('\t') + c.value(2);
         if (tag == QLatin1String("T") && c.size() >= 3)
             r.times[c[1]].push_back(c[2].toDouble());
-        else if (tag == QLatin1String("E") && c.size() >= 5)
-            ++r.errors[c[3]][c[1] + QStringLiteral(": ") + c[2] + QStringLiteral(": ") + c[4]];
+        else if (tag == QLatin1String("E") && c.size() >= 6)
+            ++r.errors[c[3]][c[1] + QStringLiteral(": ") + c[2] + QStringLiteral(": ") + c[4] +
+                             QStringLiteral(" -> ") + c[5]];
         else if (tag == QLatin1String("C"))
             r.closedSales.insert(c.value(1).toInt());
-        else if (tag == QLatin1String("A"))
-            r.saleLines.push_back({c.value(1).toInt(), c.value(2).toInt()});
-        else if (tag == QLatin1String("R"))
-            r.readings.push_back({c.value(1).toInt(), c.value(2).toInt()});
+        else if (tag == QLatin1String("V") && c.size() >= 5)
+            r.verdicts[firstChar(c[1])][c[2] + QLatin1Char('\t') + c[3]] = firstChar(c[4]);
         else if (tag == QLatin1String("P"))
-            r.prices.push_back({c.value(1), c.value(2)});
-        else if (tag == QLatin1String("L"))
-            r.purchaseLines.push_back({c.value(1).toInt(), c.value(2).toInt()});
+            r.prices.push_back({pair, told});
+        else if (tag == QLatin1String("Q"))
+            r.purchasePrices.push_back({pair, told});
+        else if (tag == QLatin1String("B"))
+            r.buyPrices.push_back({pair, told});
+        else if (tag == QLatin1String("I"))
+            r.initialStocks.push_back({pair, told});
+        else if (tag == QLatin1String("Y") && c.size() >= 5)
+            r.payments.push_back({c[1], c[2].toInt(), c[3].toLongLong(), told});
+        else if (tag == QLatin1String("S"))
+            r.slips.push_back({c.value(1).toInt(), c.value(2), c.value(3)});
         else if (tag == QLatin1String("D")) {
             r.actions += c.value(2).toLong();
             done = true;
@@ -667,167 +1533,409 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(i, v.size() - 1)];
 }
 
-void printTable(int n, double seconds, const Results& r, const Desktop& desk) {
+void printTable(int n, double seconds, const Results& r, const Desktop& desk, const LinkFaults& faults,
+                int hostileLinks) {
     std::printf("\n=== N = %d terminals: %d finished, %d without results; %.1f s; %ld terminal actions, "
-                "%.2f actions/s; desktop %ld actions\n",
+                "%.2f actions/s; desktop %ld actions; %d failing links: %d short freezes, %d long, %d cuts\n",
                 n, r.finished, r.missing, seconds, r.actions, seconds > 0 ? static_cast<double>(r.actions) / seconds : 0.0,
-                desk.actions);
-    std::printf("%-18s %7s %9s %9s %9s\n", "step", "times", "p50 ms", "p95 ms", "max ms");
-    const char* order[] = {"scan", "+", "hesapla", "closing", "count: scan", "count: reading", "price change",
-                           "purchase: scan", "purchase: +"};
+                desk.actions, hostileLinks, faults.shortFreezes.load(), faults.longFreezes.load(), faults.cuts.load());
+    std::printf("%-20s %7s %9s %9s %9s\n", "step", "times", "p50 ms", "p95 ms", "max ms");
+    const char* order[] = {"scan", "+", "-", "grid edit", "hesapla", "closing", "reprint", "discount",
+                           "payment", "accounts: statement", "count: scan", "count: reading", "price change",
+                           "card: search", "card save", "initial stock", "purchase: scan", "purchase: +"};
     for (const char* name : order) {
         const auto it = r.times.find(QString::fromUtf8(name));
         if (it == r.times.end())
             continue;
         const auto& v = it->second;
-        std::printf("%-18s %7zu %9.1f %9.1f %9.1f\n", name, v.size(), percentile(v, 0.5), percentile(v, 0.95),
+        std::printf("%-20s %7zu %9.1f %9.1f %9.1f\n", name, v.size(), percentile(v, 0.5), percentile(v, 0.95),
                     *std::max_element(v.begin(), v.end()));
     }
     int total = 0;
     for (const auto& [kind, texts] : r.errors)
         for (const auto& [text, count] : texts)
             total += count;
-    std::printf("errors shown to the clerks: %d\n", total);
+    std::printf("boxes shown to the clerks (error boxes and refusals), and what the clerk did next: %d\n", total);
     for (const auto& [kind, texts] : r.errors) {
         int count = 0;
         for (const auto& t : texts)
             count += t.second;
         std::printf("  %s: %d\n", kind.toUtf8().constData(), count);
+        std::vector<std::pair<int, QString>> sorted;
         for (const auto& [text, c] : texts)
-            std::printf("    %4d x %s\n", c, text.left(200).toUtf8().constData());
+            sorted.push_back({-c, text});
+        std::sort(sorted.begin(), sorted.end());
+        for (std::size_t i = 0; i < sorted.size() && i < 12; ++i)
+            std::printf("    %4d x %s\n", -sorted[i].first, sorted[i].second.left(220).toUtf8().constData());
+        if (sorted.size() > 12)
+            std::printf("    ... and %zu kinds more\n", sorted.size() - 12);
     }
     for (const auto& [kind, count] : desk.errors)
         std::printf("  desktop stand-in, %s: %d\n", kind.toUtf8().constData(), count);
 }
 
+// --- The check -----------------------------------------------------------------------
+
+class Findings {
+public:
+    void add(const QString& kind, const QString& what) { found_[kind].push_back(what); }
+    int print() const {
+        int total = 0;
+        for (const auto& [kind, list] : found_) {
+            std::printf("  %s: %zu\n", kind.toUtf8().constData(), list.size());
+            for (std::size_t i = 0; i < list.size() && i < 10; ++i)
+                std::printf("      %s\n", list[i].toUtf8().constData());
+            if (list.size() > 10)
+                std::printf("      ... and %zu more\n", list.size() - 10);
+            total += static_cast<int>(list.size());
+        }
+        if (total == 0)
+            std::printf("  no inconsistencies\n");
+        return total;
+    }
+
+private:
+    std::map<QString, std::vector<QString>> found_;
+};
+
+// What the clerks were told against what is stored, for writes named by a
+// key: told stored is stored once, told failed is not stored, not knowable
+// is stored at most once.
+void holdToldAgainstStored(Findings& f, const QString& what, char told, int stored, const QString& name) {
+    if (told == 'S' && stored != 1)
+        f.add(QStringLiteral("%1 told stored, not stored once").arg(what),
+              QStringLiteral("%1: stored %2 times").arg(name).arg(stored));
+    else if (told == 'F' && stored != 0)
+        f.add(QStringLiteral("%1 told not stored (or given up), stored").arg(what),
+              QStringLiteral("%1: stored %2 times").arg(name).arg(stored));
+    else if (told == 'U' && stored > 1)
+        f.add(QStringLiteral("%1 stored more than once").arg(what),
+              QStringLiteral("%1: stored %2 times").arg(name).arg(stored));
+}
+
+std::map<QString, int> countBy(Db& db, const QString& sql, const std::vector<QVariant>& values = {}) {
+    std::map<QString, int> out;
+    for (const QStringList& c : db.rows(sql, values))
+        out[c[0] + QLatin1Char('\t') + c[1]] = c[2].toInt();
+    return out;
+}
+
 // The whole database after the day; returns the number of inconsistencies.
 int check(Db& db, const Results& r, const Desktop& desk) {
-    std::map<QString, std::vector<QString>> found;
-    auto add = [&](const QString& kind, const QString& what) { found[kind].push_back(what); };
+    Findings f;
+    const QVariant desktopQty = DesktopLineQty;
+    auto reopenedNote = [&](int id) {
+        return desk.everReopened.count(id) ? QStringLiteral(" (reopened by the desktop)") : QString();
+    };
 
+    // Closed sales. A closing reads the lines and writes one stock movement
+    // per line of an active product in one statement, so the lines it
+    // counted are those with their movement. The desktop adds its lines
+    // without the header lock, and one that landed while a closing ran or
+    // after it has no movement and is in no total: that is the desktop's
+    // doing, left out below. A terminal's line always takes the lock, so
+    // every one of them must be counted.
     const auto closed = db.rows(QStringLiteral(
-        "select h.satid, h.satfatno, coalesce(h.sattoplam, 0), coalesce(h.satgeneltop, 0), "
-        "(select coalesce(sum(round(d.sfattoplam, 4)), 0) from sfatdetay d where d.sfatbasid = h.satid), "
+        "select h.satid, coalesce(h.sattoplam, 0), coalesce(h.satgeneltop, 0), coalesce(h.satekiskonto, 0), "
+        "coalesce(h.satisktoplam, 0), coalesce(h.sataratoplam, 0), coalesce(h.satekiskyuzde, 0), h.satfirmaid, "
+        "(select coalesce(sum(cast(d.sfattoplam as numeric(18,2))), 0) from sfatdetay d where d.sfatbasid = h.satid "
+        "  and (d.sfatmiktar < :dq or d.sfatak <> 'A' or exists (select 1 from stok s where s.stasid = "
+        "  cast(h.satid as varchar(10)) and s.sttip = 'satış' and s.stuid = d.sfatuid and s.stadet = -d.sfatmiktar))), "
+        "(select count(*) from sfatdetay d where d.sfatbasid = h.satid), "
         "(select count(*) from carikart c where c.ckasfid = cast(h.satid as varchar(10)) and c.ckodtip = 'Alacak' "
         "  and c.cktip = 'Satış'), "
         "(select coalesce(sum(c.cktutar), 0) from carikart c where c.ckasfid = cast(h.satid as varchar(10)) "
         "  and c.ckodtip = 'Alacak' and c.cktip = 'Satış'), "
-        "(select count(*) from sfatdetay d where d.sfatbasid = h.satid and d.sfatak = 'A'), "
-        "(select count(*) from stok s where s.stasid = cast(h.satid as varchar(10)) and s.stasfno = h.satfatno "
-        "  and s.sttip = 'satış'), "
-        "(select count(*) from sfatdetay d where d.sfatbasid = h.satid and d.sfatmiktar >= :dq) "
-        "from sbaslik h where h.satak = 'K' order by h.satid"), {DesktopLineQty});
+        "(select list(distinct c.chmfid) from carikart c where c.ckasfid = cast(h.satid as varchar(10)) "
+        "  and c.ckodtip = 'Alacak' and c.cktip = 'Satış'), h.satkul "
+        "from sbaslik h where h.satak = 'K' order by h.satid"),
+        {desktopQty});
     for (const QStringList& c : closed) {
-        const QString sale = QStringLiteral("sale %1").arg(c[0]);
-        if (std::abs(c[2].toDouble() - c[4].toDouble()) > 0.005)
-            add(QStringLiteral("closed sale: header total is not the sum of its lines"),
-                QStringLiteral("%1: header %2, lines %3 (%4 of them the desktop's%5)")
-                    .arg(sale, c[2], c[4], c[9],
-                         desk.everReopened.count(c[0].toInt()) ? QStringLiteral("; reopened by the desktop")
-                                                                : QString()));
-        if (c[5].toInt() != 1)
-            add(QStringLiteral("closed sale: not exactly one account movement"),
-                QStringLiteral("%1: %2 movements").arg(sale, c[5]));
-        else if (std::abs(c[6].toDouble() - c[3].toDouble()) > 0.005)
-            add(QStringLiteral("closed sale: account movement is not the grand total"),
-                QStringLiteral("%1: movement %2, grand total %3").arg(sale, c[6], c[3]));
-        if (c[7].toInt() != c[8].toInt())
-            add(QStringLiteral("closed sale: stock movements are not one per active line"),
-                QStringLiteral("%1: %2 active lines, %3 movements").arg(sale, c[7], c[8]));
+        const int id = c[0].toInt();
+        const QString sale = QStringLiteral("sale %1%2").arg(c[0], reopenedNote(id));
+        const double total = c[1].toDouble(), grand = c[2].toDouble(), discount = c[3].toDouble();
+        if (std::abs(total - c[8].toDouble()) > 0.005)
+            f.add(QStringLiteral("closed sale: total is not the sum of the lines its closing counted"),
+                  QStringLiteral("%1: header %2, lines %3").arg(sale, c[1], c[8]));
+        // The closing's own rule: discount = round(total * pct / 100, 2),
+        // grand total = total - discount; at both places it is stored.
+        const double expected = discountOf(total, c[6].toInt());
+        if (std::abs(discount - expected) > 0.0051 || std::abs(c[4].toDouble() - discount) > 0.0001 ||
+            std::abs(grand - (total - discount)) > 0.0051 || std::abs(c[5].toDouble() - grand) > 0.0051)
+            f.add(QStringLiteral("closed sale: discount or grand total against its total and percent"),
+                  QStringLiteral("%1: total %2, %3%, discount %4 / %5 (expected %6), subtotal %7, grand total %8")
+                      .arg(sale, c[1], c[6], c[3], c[4], QString::number(expected, 'f', 2), c[5], c[2]));
+        // The terminals close only what they added lines to; the desktop may
+        // close an empty sale that no terminal had reached yet.
+        if (c[9].toInt() == 0 && c[13].startsWith(QLatin1Char('K')))
+            f.add(QStringLiteral("sale a terminal closed without lines"), QStringLiteral("%1, closed by %2").arg(sale, c[13]));
+        if (c[10].toInt() != 1)
+            f.add(QStringLiteral("closed sale: not exactly one account movement"),
+                  QStringLiteral("%1: %2 movements").arg(sale, c[10]));
+        else if (std::abs(c[11].toDouble() - grand) > 0.005)
+            f.add(QStringLiteral("closed sale: account movement is not the grand total"),
+                  QStringLiteral("%1: movement %2, grand total %3").arg(sale, c[11], c[2]));
+        else if (c[12] != c[7])
+            f.add(QStringLiteral("closed sale: the customer charged is not the sale's"),
+                  QStringLiteral("%1: charged %2, sale's customer %3").arg(sale, c[12], c[7]));
     }
-    // Each active line against its own movement: product and quantity.
+    // A terminal's line of an active product under a closed sale without
+    // its movement came after the closing (or the closing missed it).
     for (const QStringList& c : db.rows(QStringLiteral(
              "select h.satid, d.sfatuid, d.sfatmiktar from sbaslik h join sfatdetay d on d.sfatbasid = h.satid "
-             "where h.satak = 'K' and d.sfatak = 'A' and not exists (select 1 from stok s where "
+             "where h.satak = 'K' and d.sfatak = 'A' and d.sfatmiktar < :dq and not exists (select 1 from stok s where "
              "s.stasid = cast(h.satid as varchar(10)) and s.stasfno = h.satfatno and s.sttip = 'satış' "
-             "and s.stuid = d.sfatuid and s.stadet = -d.sfatmiktar)")))
-        add(QStringLiteral("closed sale: active line without its stock movement"),
-            QStringLiteral("sale %1: product %2, quantity %3").arg(c[0], c[1], c[2]));
+             "and s.stuid = d.sfatuid and s.stadet = -d.sfatmiktar)"),
+             {desktopQty}))
+        f.add(QStringLiteral("terminal's line under a closed sale that its closing did not count"),
+              QStringLiteral("sale %1%2: product %3, quantity %4").arg(c[0], reopenedNote(c[0].toInt()), c[1], c[2]));
     for (const QStringList& c : db.rows(QStringLiteral(
-             "select sfatbasid, sfatmiktar, count(*) from sfatdetay group by sfatbasid, sfatmiktar having count(*) > 1")))
-        add(QStringLiteral("line stored twice"), QStringLiteral("sale %1, line of quantity %2: %3 times").arg(c[0], c[1], c[2]));
-    for (const QStringList& c : db.rows(QStringLiteral(
-             "select h.satid, (select count(*) from stok s where s.stasid = cast(h.satid as varchar(10))), "
+             "select h.satid, (select count(*) from stok s where s.stasid = cast(h.satid as varchar(10)) "
+             "  and s.sttip = 'satış'), "
              "(select count(*) from carikart c where c.ckasfid = cast(h.satid as varchar(10))) "
              "from sbaslik h where h.satak = 'A'")))
         if (c[1].toInt() + c[2].toInt() > 0)
-            add(QStringLiteral("open sale with movements"),
-                QStringLiteral("sale %1: %2 stock, %3 account").arg(c[0], c[1], c[2]));
-
-    // What was reported as stored, against what is.
-    std::map<std::pair<int, int>, int> stored;
+            f.add(QStringLiteral("open sale with movements"),
+                  QStringLiteral("sale %1: %2 stock, %3 account").arg(c[0], c[1], c[2]));
     for (const QStringList& c : db.rows(QStringLiteral(
-             "select sfatbasid, sfatmiktar, count(*) from sfatdetay group by sfatbasid, sfatmiktar")))
-        stored[{c[0].toInt(), c[1].toInt()}] = c[2].toInt();
-    std::set<std::pair<int, int>> reported;
-    for (const auto& l : r.saleLines)
-        reported.insert(l);
-    for (const auto& l : desk.lines)
-        reported.insert(l);
-    for (const auto& l : reported)
-        if (stored[l] != 1)
-            add(QStringLiteral("reported sale line not stored once"),
-                QStringLiteral("sale %1, quantity %2: stored %3 times").arg(l.first).arg(l.second).arg(stored[l]));
-    for (const auto& [l, count] : stored)
-        if (!reported.count(l))
-            add(QStringLiteral("sale line stored though not reported (the clerk saw an error)"),
-                QStringLiteral("sale %1, quantity %2").arg(l.first).arg(l.second));
+             "select d.sfatbasid, count(*) from sfatdetay d where not exists (select 1 from sbaslik h "
+             "where h.satfatno = cast(d.sfatbasid as varchar(10))) group by d.sfatbasid")))
+        f.add(QStringLiteral("lines without their sale"), QStringLiteral("sale %1: %2 lines").arg(c[0], c[1]));
+    // Each line's total is its quantity times its price as the line keeps it.
+    for (const QStringList& c : db.rows(QStringLiteral(
+             "select sfatbasid, sfatmiktar, sfattutar, sfattoplam from sfatdetay where sfatmiktar < :dq and "
+             "abs(sfattoplam - sfatmiktar * cast(sfattutar as numeric(18,2))) > 0.005"),
+             {desktopQty}))
+        f.add(QStringLiteral("line total is not quantity times price"),
+              QStringLiteral("sale %1, quantity %2: price %3, total %4").arg(c[0], c[1], c[2], c[3]));
+
+    // The lines against what the clerks were told. A sale the desktop
+    // deleted took its lines with it.
+    const auto lines = countBy(db, QStringLiteral("select sfatbasid, sfatmiktar, count(*) from sfatdetay group by 1, 2"));
+    const auto& saleVerdicts = r.verdicts.count('A') ? r.verdicts.at('A') : std::map<QString, char>{};
+    for (const auto& [name, told] : saleVerdicts) {
+        if (desk.deleted.count(name.section(QLatin1Char('\t'), 0, 0).toInt()))
+            continue;
+        const auto it = lines.find(name);
+        holdToldAgainstStored(f, QStringLiteral("sale line"), told, it == lines.end() ? 0 : it->second,
+                              QStringLiteral("sale %1").arg(QString(name).replace(QLatin1Char('\t'),
+                                                                                  QStringLiteral(", quantity "))));
+    }
+    std::set<QString> desktopLines;
+    for (const auto& [id, qty] : desk.lines)
+        desktopLines.insert(lineName(id, qty));
+    for (const auto& [name, count] : lines) {
+        const int qty = name.section(QLatin1Char('\t'), 1, 1).toInt();
+        if (qty >= DesktopLineQty ? !desktopLines.count(name) : !saleVerdicts.count(name))
+            f.add(QStringLiteral("sale line stored that nobody reported"),
+                  QStringLiteral("sale %1: %2 times").arg(QString(name).replace(QLatin1Char('\t'),
+                                                                                QStringLiteral(", quantity ")))
+                      .arg(count));
+        else if (qty >= DesktopLineQty && count != 1)
+            f.add(QStringLiteral("desktop line not stored once"),
+                  QStringLiteral("sale %1: %2 times").arg(name).arg(count));
+    }
     for (int id : r.closedSales) {
+        if (desk.deleted.count(id))
+            continue;
         const auto st = db.rows(QStringLiteral("select satak from sbaslik where satid = :i"), {id});
         if (st.empty() || st[0][0] != QStringLiteral("K"))
-            add(QStringLiteral("reported closed sale is not closed"), QStringLiteral("sale %1").arg(id));
+            f.add(QStringLiteral("sale told closed is not closed"), QStringLiteral("sale %1").arg(id));
+    }
+    // A slip's total is what the sale's customer was charged. The desktop
+    // may reopen a sale and close it again on other lines: then the stored
+    // total is its, not the one the slip was printed for.
+    for (const auto& [id, printed, how] : r.slips) {
+        if (desk.everReopened.count(id))
+            continue;
+        const auto st = db.rows(QStringLiteral("select satak, coalesce(satgeneltop, 0) from sbaslik where satid = :i"), {id});
+        QString amount = printed;
+        amount.remove(QStringLiteral(".-TL"));
+        if (st.empty() || st[0][0] != QStringLiteral("K") ||
+            std::abs(tk::strToFloat(amount) - st[0][1].toDouble()) > 0.005)
+            f.add(QStringLiteral("printed slip's total is not the sale's stored grand total"),
+                  QStringLiteral("sale %1: slip %2, stored %3 (%4); %5")
+                      .arg(id)
+                      .arg(printed, st.empty() ? QStringLiteral("-") : st[0][1],
+                           st.empty() ? QStringLiteral("gone") : st[0][0], how));
     }
 
-    for (const auto& [no, qty] : r.readings) {
-        const auto c = db.rows(QStringLiteral("select count(*) from stkokunan where stksymid = :s and stkmiktar = :q"),
-                               {no, qty});
-        if (c[0][0].toInt() != 1)
-            add(QStringLiteral("reported reading not stored once"),
-                QStringLiteral("count %1, quantity %2: stored %3 times").arg(no).arg(qty).arg(c[0][0]));
+    // Payments: each attempt's own note.
+    const auto paid = db.rows(QStringLiteral(
+        "select cktipdetay, count(*), min(chmfid), max(chmfid), min(cast(round(cktutar * 100) as bigint)), "
+        "max(cast(round(cktutar * 100) as bigint)) from carikart where ckodtip = 'Borç' group by 1"));
+    std::map<QString, QStringList> paidBy;
+    for (const QStringList& c : paid)
+        paidBy[c[0]] = c;
+    std::set<QString> notes;
+    for (const auto& p : r.payments) {
+        notes.insert(p.note);
+        const auto it = paidBy.find(p.note);
+        const int stored = it == paidBy.end() ? 0 : it->second[1].toInt();
+        holdToldAgainstStored(f, QStringLiteral("payment"), p.told, stored, QStringLiteral("payment %1").arg(p.note));
+        if (stored > 0 && (it->second[2].toInt() != p.customer || it->second[3].toInt() != p.customer ||
+                           it->second[4].toLongLong() != p.cents || it->second[5].toLongLong() != p.cents))
+            f.add(QStringLiteral("payment stored for another customer or amount"),
+                  QStringLiteral("payment %1: customer %2, %3 cents; stored %4, %5 cents")
+                      .arg(p.note)
+                      .arg(p.customer)
+                      .arg(p.cents)
+                      .arg(it->second[2], it->second[4]));
     }
-    std::map<std::pair<QString, QString>, int> logged;
+    for (const auto& [note, c] : paidBy)
+        if (!notes.count(note))
+            f.add(QStringLiteral("payment stored that no clerk made"), QStringLiteral("note '%1': %2 rows").arg(note, c[1]));
+    // Each customer's account: what it was charged is the grand totals of
+    // its closed sales, and every charge belongs to a closed sale.
     for (const QStringList& c : db.rows(QStringLiteral(
-             "select uid, cast(round(new_price * 100) as bigint), count(*) from bench_price_log group by 1, 2")))
-        logged[{c[0], c[1]}] = c[2].toInt();
-    std::set<std::pair<QString, QString>> reportedPrices(r.prices.begin(), r.prices.end());
-    reportedPrices.insert(desk.prices.begin(), desk.prices.end());
-    for (const auto& p : reportedPrices)
-        if (logged[p] != 1)
-            add(QStringLiteral("reported price change not stored once"),
-                QStringLiteral("product %1, price %2 cents: stored %3 times").arg(p.first, p.second).arg(logged[p]));
-    for (const auto& [p, count] : logged)
-        if (count > 0 && !reportedPrices.count(p))
-            add(QStringLiteral("price written that nobody changed (a stale price written back)"),
-                QStringLiteral("product %1, price %2 cents: %3 times").arg(p.first, p.second).arg(count));
+             "select c.cid, (select coalesce(sum(k.cktutar), 0) from carikart k where k.chmfid = c.cid "
+             "  and k.ckodtip = 'Alacak'), "
+             "(select coalesce(sum(h.satgeneltop), 0) from sbaslik h where h.satak = 'K' "
+             "  and h.satfirmaid = cast(c.cid as varchar(10))), "
+             "(select coalesce(sum(k.cktutar), 0) from carikart k where k.chmfid = c.cid and k.ckodtip = 'Borç') "
+             "from cari c where c.ctip = 'MÜŞTERİ'")))
+        if (std::abs(c[1].toDouble() - c[2].toDouble()) > 0.005)
+            f.add(QStringLiteral("customer's account: charged is not the grand totals of its closed sales"),
+                  QStringLiteral("customer %1: charged %2, closed sales %3 (paid %4)").arg(c[0], c[1], c[2], c[3]));
+    for (const QStringList& c : db.rows(QStringLiteral(
+             "select k.ckid, k.ckasfid, k.chmfid, k.cktutar from carikart k where k.ckodtip = 'Alacak' and not exists "
+             "(select 1 from sbaslik h where cast(h.satid as varchar(10)) = k.ckasfid and h.satak = 'K')")))
+        f.add(QStringLiteral("account charge without its closed sale"),
+              QStringLiteral("movement %1: sale %2, customer %3, %4").arg(c[0], c[1], c[2], c[3]));
 
-    for (const auto& [id, qty] : r.purchaseLines) {
-        const auto c = db.rows(QStringLiteral("select count(*) from alfatdetay where alfbasid = :a and alfmiktar = :q"),
-                               {id, qty});
-        if (c[0][0].toInt() != 1)
-            add(QStringLiteral("reported purchase line not stored once"),
-                QStringLiteral("invoice %1, quantity %2: stored %3 times").arg(id).arg(qty).arg(c[0][0]));
+    // Stock: every movement belongs to a line of a closed sale, a line of a
+    // booked purchase or an initial stock a clerk booked; and each product's
+    // stock on hand is the sum of those.
+    for (const QStringList& c : db.rows(QStringLiteral(
+             "select s.stid, s.sttip, s.stasfno, s.stasid, s.stuid, s.stadet from stok s where not ("
+             "(s.sttip = 'satış' and exists (select 1 from sbaslik h join sfatdetay d on d.sfatbasid = h.satid "
+             "  where cast(h.satid as varchar(10)) = s.stasid and h.satfatno = s.stasfno and h.satak = 'K' "
+             "  and d.sfatuid = s.stuid and -d.sfatmiktar = s.stadet and d.sfatak = 'A')) "
+             "or (s.sttip = 'alış' and s.stasfno = 'ILK STOK') "
+             "or (s.sttip = 'alış' and exists (select 1 from alfatbaslik a join alfatdetay l on l.alfbasid = a.alid "
+             "  where cast(a.alid as varchar(10)) = s.stasid and a.alfatno = s.stasfno and a.alfatak = 'K' "
+             "  and l.alfatuid = s.stuid and l.alfmiktar = s.stadet)))")))
+        f.add(QStringLiteral("stock movement without its line"),
+              QStringLiteral("movement %1: %2 %3/%4, product %5, %6").arg(c[0], c[1], c[2], c[3], c[4], c[5]));
+    for (const QStringList& c : db.rows(QStringLiteral(
+             "select stasid, stuid, stadet, count(*) from stok where sttip in ('satış', 'alış') and stasfno <> 'ILK STOK' "
+             "group by 1, 2, 3 having count(*) > 1")))
+        f.add(QStringLiteral("stock movement stored twice"),
+              QStringLiteral("document %1, product %2, %3: %4 times").arg(c[0], c[1], c[2], c[3]));
+    for (const QStringList& c : db.rows(QStringLiteral(
+             "select u.uid, (select coalesce(sum(s.stadet), 0) from stok s where s.stuid = cast(u.uid as varchar(10)) "
+             "  and s.sttip in ('alış', 'satış')), "
+             "(select coalesce(sum(-d.sfatmiktar), 0) from sfatdetay d join sbaslik h on d.sfatbasid = h.satid "
+             "  where h.satak = 'K' and d.sfatuid = cast(u.uid as varchar(10)) and d.sfatak = 'A' "
+             "  and (d.sfatmiktar < :dq or exists (select 1 from stok s where s.stasid = cast(h.satid as varchar(10)) "
+             "  and s.sttip = 'satış' and s.stuid = d.sfatuid and s.stadet = -d.sfatmiktar))), "
+             "(select coalesce(sum(l.alfmiktar), 0) from alfatdetay l join alfatbaslik a on l.alfbasid = a.alid "
+             "  where a.alfatak = 'K' and l.alfatuid = cast(u.uid as varchar(10))), "
+             "(select coalesce(sum(s.stadet), 0) from stok s where s.stuid = cast(u.uid as varchar(10)) "
+             "  and s.stasfno = 'ILK STOK') from urunler u"),
+             {desktopQty}))
+        if (c[1].toLongLong() != c[2].toLongLong() + c[3].toLongLong() + c[4].toLongLong())
+            f.add(QStringLiteral("stock on hand is not the sum of its documents"),
+                  QStringLiteral("product %1: on hand %2; sold %3, delivered %4, initial %5").arg(c[0], c[1], c[2], c[3], c[4]));
+    const auto initial = countBy(db, QStringLiteral("select stuid, stadet, count(*) from stok where stasfno = 'ILK STOK' "
+                                                    "group by 1, 2"));
+    std::set<QString> initialReported;
+    for (const auto& [name, told] : r.initialStocks) {
+        initialReported.insert(name);
+        const auto it = initial.find(name);
+        holdToldAgainstStored(f, QStringLiteral("initial stock"), told, it == initial.end() ? 0 : it->second,
+                              QStringLiteral("product %1, quantity %2").arg(name.section('\t', 0, 0), name.section('\t', 1, 1)));
+    }
+    for (const auto& [name, count] : initial)
+        if (!initialReported.count(name))
+            f.add(QStringLiteral("initial stock that no clerk booked"), QStringLiteral("%1: %2 times").arg(name).arg(count));
+
+    // Readings and purchase lines against what the clerks were told.
+    const auto readings =
+        countBy(db, QStringLiteral("select stksymid, stkmiktar, count(*) from stkokunan group by 1, 2"));
+    const auto purchased =
+        countBy(db, QStringLiteral("select alfbasid, alfmiktar, count(*) from alfatdetay group by 1, 2"));
+    for (const auto& [tag, what, stored] :
+         {std::tuple<char, const char*, const std::map<QString, int>*>{'R', "reading", &readings},
+          std::tuple<char, const char*, const std::map<QString, int>*>{'L', "purchase line", &purchased}}) {
+        const auto v = r.verdicts.find(tag);
+        std::set<QString> told;
+        if (v != r.verdicts.end())
+            for (const auto& [name, t] : v->second) {
+                told.insert(name);
+                const auto it = stored->find(name);
+                holdToldAgainstStored(f, QString::fromLatin1(what), t, it == stored->end() ? 0 : it->second,
+                                      QString(name).replace(QLatin1Char('\t'), QStringLiteral(", quantity ")));
+            }
+        for (const auto& [name, count] : *stored)
+            if (!told.count(name))
+                f.add(QStringLiteral("%1 stored that no clerk reported").arg(QLatin1String(what)),
+                      QStringLiteral("%1: %2 times").arg(name).arg(count));
+    }
+
+    // Products: each change logged by the trigger is one somebody made; a
+    // value nobody wrote is a stale one written back over a newer one. The
+    // terminals never rename a product, so a name the desktop gave stays.
+    std::map<QString, std::map<QString, int>> logged;  // column -> "uid\tvalue" -> times
+    for (const QStringList& c : db.rows(QStringLiteral("select col, uid, val, count(*) from bench_product_log group by 1, 2, 3")))
+        logged[c[0]][c[1] + QLatin1Char('\t') + c[2]] = c[3].toInt();
+    std::vector<std::pair<QString, char>> salePrices = r.prices;
+    salePrices.insert(salePrices.end(), r.purchasePrices.begin(), r.purchasePrices.end());
+    for (const auto& [uid, price] : desk.prices)
+        salePrices.push_back({uid + QLatin1Char('\t') + price, 'S'});
+    for (const auto& [column, written] : {std::pair<QString, const std::vector<std::pair<QString, char>>*>{
+                                              QStringLiteral("usonsatfiy"), &salePrices},
+                                          std::pair<QString, const std::vector<std::pair<QString, char>>*>{
+                                              QStringLiteral("usonalfiyat"), &r.buyPrices}}) {
+        std::set<QString> known;
+        for (const auto& [name, told] : *written) {
+            known.insert(name);
+            const int times = logged[column].count(name) ? logged[column].at(name) : 0;
+            // The same price written again after an unknown outcome is no
+            // change and not logged again; a told-stored one is here.
+            if (told == 'S' && times == 0)
+                f.add(QStringLiteral("%1 change told stored, not stored").arg(column),
+                      QStringLiteral("product %1").arg(QString(name).replace('\t', QStringLiteral(", cents "))));
+        }
+        for (const auto& [name, times] : logged[column])
+            if (!known.count(name))
+                f.add(QStringLiteral("%1 written that nobody changed (a stale value written back)").arg(column),
+                      QStringLiteral("product %1: %2 times").arg(QString(name).replace('\t', QStringLiteral(", cents ")))
+                          .arg(times));
+    }
+    std::set<QString> desktopNames;
+    for (const auto& [uid, name] : desk.names)
+        desktopNames.insert(uid + QLatin1Char('\t') + name);
+    for (const auto& [name, times] : logged[QStringLiteral("uad")]) {
+        const QString uid = name.section('\t', 0, 0);
+        const QString value = name.section('\t', 1);
+        if (!value.contains(QStringLiteral(" D")))
+            f.add(QStringLiteral("product name written back over the desktop's"),
+                  QStringLiteral("product %1: '%2' %3 times").arg(uid, value).arg(times));
+    }
+    for (const auto& [uid, name] : desk.names) {
+        const auto now = db.rows(QStringLiteral("select uad from urunler where uid = :u"), {uid.toInt()});
+        if (now.empty() || now[0][0] != name)
+            f.add(QStringLiteral("product name is not the desktop's last"),
+                  QStringLiteral("product %1: '%2', the desktop's '%3'").arg(uid, now.empty() ? QString() : now[0][0], name));
     }
     db.commit();
 
-    std::printf("\nconsistency check: %zu closed sales checked (%zu reported closed by the terminals), "
-                "%zu sale lines, %zu readings, %zu price changes, %zu purchase lines reported\n",
-                closed.size(), r.closedSales.size(), reported.size(), r.readings.size(), reportedPrices.size(),
-                r.purchaseLines.size());
-    int total = 0;
-    for (const auto& [kind, list] : found) {
-        std::printf("  %s: %zu\n", kind.toUtf8().constData(), list.size());
-        for (std::size_t i = 0; i < list.size() && i < 10; ++i)
-            std::printf("      %s\n", list[i].toUtf8().constData());
-        if (list.size() > 10)
-            std::printf("      ... and %zu more\n", list.size() - 10);
-        total += static_cast<int>(list.size());
-    }
-    if (total == 0)
-        std::printf("  no inconsistencies\n");
-    return total;
+    std::size_t told = 0;
+    for (const auto& [tag, m] : r.verdicts)
+        told += m.size();
+    std::printf("\nconsistency check: %zu closed sales (%zu told closed), %zu writes with the clerk's verdict, "
+                "%zu payments, %zu slips, %zu price changes, %zu card saves; desktop: %zu lines, %zu prices, "
+                "%zu names, %zu sales deleted\n",
+                closed.size(), r.closedSales.size(), told, r.payments.size(), r.slips.size(),
+                r.prices.size() + r.purchasePrices.size(), r.buyPrices.size(), desk.lines.size(), desk.prices.size(),
+                desk.names.size(), desk.deleted.size());
+    std::printf("check findings:\n");
+    return f.print();
 }
 
-int runStore(const QString& self, int n, int salesEach, double rttMs, int limitS, const QString& server) {
+int runStore(const QString& self, int n, int salesEach, double rttMs, int limitS, const QString& server,
+             const Hostility& h) {
     TestDb store(TestDb::Content::SchemaOnly);
     // A store's database waits for the disk at every commit; the test
     // template does not.
@@ -840,33 +1948,63 @@ int runStore(const QString& self, int n, int salesEach, double rttMs, int limitS
             throw std::runtime_error("gfix -write sync failed: " + gfix.readAll().toStdString());
     }
     Db db(server, store.path());
-    prepareStore(db, n, salesEach);
+    prepareStore(db, n, salesEach, h);
 
     const QStringList address = server.split(QLatin1Char('/'));
-    netsim::LinkProxy proxy(address.value(0).toStdString(),
-                            static_cast<std::uint16_t>(address.value(1, QStringLiteral("3050")).toUInt()));
-    proxy.setOneWayDelayMs(rttMs / 2);
-    const QString relayed = QStringLiteral("127.0.0.1/%1").arg(proxy.port());
-    // The desktop works over the same network as the terminals.
-    Db deskDb(relayed, store.path());
-    Desktop desk(deskDb, n, salesEach, 4242u + static_cast<unsigned>(n));
+    auto relay = [&] {
+        auto p = std::make_unique<netsim::LinkProxy>(
+            address.value(0).toStdString(), static_cast<std::uint16_t>(address.value(1, QStringLiteral("3050")).toUInt()));
+        p->setOneWayDelayMs(rttMs / 2);
+        return p;
+    };
+    // Every terminal has a link of its own, so that one that fails fails
+    // alone; the desktop works over a sound one.
+    std::mt19937 draw(h.seed * 7919u + static_cast<unsigned>(n));
+    std::vector<std::unique_ptr<netsim::LinkProxy>> links;
+    std::vector<netsim::LinkProxy*> failing;
+    std::vector<bool> hostile;
+    for (int k = 0; k < n; ++k) {
+        links.push_back(relay());
+        hostile.push_back(std::uniform_int_distribution<int>(0, 99)(draw) < h.sharePercent);
+        if (hostile.back()) {
+            links.back()->setSlowAnswersLost(h.lostAfterMs);
+            failing.push_back(links.back().get());
+        }
+    }
+    const auto deskLink = relay();
+    Db deskDb(QStringLiteral("127.0.0.1/%1").arg(deskLink->port()), store.path(), 5);
+    Desktop desk(deskDb, n, salesEach, h.seed * 4242u + static_cast<unsigned>(n));
+    SnapshotWatch snapshots(db);
 
     QTemporaryDir work;
     std::vector<std::unique_ptr<QProcess>> children;
     QElapsedTimer clock;
     clock.start();
+    QStringList seeds;
     for (int k = 0; k < n; ++k) {
         auto p = std::make_unique<QProcess>();
         const QString dir = QDir(work.path()).filePath(QStringLiteral("t%1").arg(k));
+        const unsigned seed = h.seed * 1000003u + static_cast<unsigned>(k) * 7919u;
         p->setProcessChannelMode(QProcess::MergedChannels);
         p->setStandardOutputFile(dir + QStringLiteral(".log"));
-        p->start(self, {QStringLiteral("--terminal"), QString::number(k), QStringLiteral("--seed"),
-                        QString::number(1000 + k * 7919), QStringLiteral("--sales"), QString::number(salesEach),
-                        QStringLiteral("--db"), store.path(), QStringLiteral("--host"), relayed,
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BENCH_N"), QString::number(n));
+        p->setProcessEnvironment(env);
+        p->start(self, {QStringLiteral("--terminal"), QString::number(k), QStringLiteral("--seed"), QString::number(seed),
+                        QStringLiteral("--sales"), QString::number(salesEach), QStringLiteral("--db"), store.path(),
+                        QStringLiteral("--host"), QStringLiteral("127.0.0.1/%1").arg(links[static_cast<std::size_t>(k)]->port()),
                         QStringLiteral("--work"), dir, QStringLiteral("--out"), dir + QStringLiteral(".txt")});
+        if (hostile[static_cast<std::size_t>(k)]) {
+            p->waitForStarted(10000);
+            db.exec(QStringLiteral("insert into bench_lossy (pid) values (:p)"), {static_cast<qint64>(p->processId())});
+            db.commit();
+            seeds << QString::number(k);
+        }
         children.push_back(std::move(p));
     }
-    std::mt19937 rng(7);
+    std::printf("\nN = %d: failing links on terminals %s\n", n, seeds.isEmpty() ? "none" : seeds.join(' ').toUtf8().constData());
+    LinkFaults faults(failing, h, h.seed * 31u + static_cast<unsigned>(n));
+    std::mt19937 rng(h.seed + 7);
     auto running = [&] {
         int count = 0;
         for (auto& p : children)
@@ -880,6 +2018,7 @@ int runStore(const QString& self, int n, int salesEach, double rttMs, int limitS
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < pauseMs) {
+            snapshots.sample();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(20);
         }
@@ -892,6 +2031,7 @@ int runStore(const QString& self, int n, int salesEach, double rttMs, int limitS
             ++killed;
         }
     const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+    faults.stop();
     desk.closeAllReopened();
 
     Results r;
@@ -905,7 +2045,8 @@ int runStore(const QString& self, int n, int salesEach, double rttMs, int limitS
                              log.readAll().right(600).constData());
         }
     }
-    printTable(n, seconds, r, desk);
+    printTable(n, seconds, r, desk, faults, static_cast<int>(failing.size()));
+    snapshots.print();
     if (killed)
         std::printf("  %d terminals still working after %d s were stopped\n", killed, limitS);
     Db checker(server, store.path());
@@ -939,15 +2080,17 @@ int main(int argc, char** argv) {
             return 1;
         }
         const std::vector<int> sizes = envList("BENCH_TERMINALS", {1, 10, 25, 50});
-        const int salesEach = envInt("BENCH_SALES_PER_TERMINAL", 3);
-        const double rtt = qEnvironmentVariableIsSet("BENCH_RTT_MS") ? qEnvironmentVariableIntValue("BENCH_RTT_MS") : 20;
-        const int limit = envInt("BENCH_TIME_LIMIT_S", 300);
-        std::printf("store day: terminals %s, %d sales each, %.0f ms round trip, at most %d s per N\n",
+        const int salesEach = std::max(1, envInt("BENCH_SALES_PER_TERMINAL", 3));
+        const double rtt = envInt("BENCH_RTT_MS", 20);
+        const int limit = std::max(1, envInt("BENCH_TIME_LIMIT_S", 300));
+        const Hostility h = Hostility::fromEnvironment();
+        std::printf("store day: terminals %s, %d sales each, %.0f ms round trip, clerk's pause %s ms, at most %d s per N\n",
                     qEnvironmentVariable("BENCH_TERMINALS", QStringLiteral("1 10 25 50")).toUtf8().constData(), salesEach,
-                    rtt, limit);
+                    rtt, qEnvironmentVariable("BENCH_THINK_MS", QStringLiteral("100 300")).toUtf8().constData(), limit);
+        h.print();
         int found = 0;
         for (int n : sizes) {
-            found += runStore(QCoreApplication::applicationFilePath(), n, salesEach, rtt, limit, TestDb::serverAddress());
+            found += runStore(QCoreApplication::applicationFilePath(), n, salesEach, rtt, limit, TestDb::serverAddress(), h);
             std::fflush(stdout);
         }
         return found == 0 ? 0 : 1;
