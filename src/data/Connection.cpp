@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <future>
 
 #include "data/DatabaseImpl.h"
 #include "data/SqlText.h"
@@ -413,6 +414,17 @@ void Connection::setCharSet(const QString& charSet) { impl_->settings.charSet = 
 void Connection::setLockTimeout(int seconds) { impl_->lockTimeout = seconds; }
 void Connection::setKeepAttachedSeconds(int seconds) { impl_->keepSeconds = std::max(seconds, 0); }
 int Connection::keepAttachedSeconds() const { return impl_->keepSeconds; }
+std::shared_future<bool> Connection::probeServer() const {
+    const Impl& d = *impl_;
+    if (!d.remote()) {
+        std::promise<bool> local;
+        local.set_value(true);
+        return local.get_future().share();
+    }
+    Watchdog::Probe probe = Watchdog::probeFor(d.settings, std::max(d.answerSeconds, 3));
+    return std::async(std::launch::async, [probe = std::move(probe)] { return Watchdog::serverAnswers(probe); }).share();
+}
+
 void Connection::setTransactionEnd(int idleSeconds, int ageSeconds) {
     impl_->endIdleSeconds = std::max(idleSeconds, 0);
     impl_->endAgeSeconds = std::max(ageSeconds, 0);

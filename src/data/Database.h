@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -289,6 +290,10 @@ public:
     // the answer timeout, a busy server is given up as a silent one.
     void setBusyServerTimeout(int seconds);
     int busyServerTimeout() const;
+    // Asks, on a thread of its own, whether the server answers a connection
+    // now (within a few seconds), for a screen that waits for a lost link
+    // to come back without holding the clerk up. A local database answers.
+    std::shared_future<bool> probeServer() const;
     // What a call that the server did not answer fails with.
     static QString noAnswerText();
     // What a clerk reads when the network lost the connection.

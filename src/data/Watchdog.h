@@ -41,6 +41,8 @@ public:
     // `answerSeconds` for an answer; none for a local database or when
     // calls wait for ever.
     static Probe probeFor(const ConnectionSettings& settings, int answerSeconds);
+    // Whether the server answers a connection of the probe's own.
+    static bool serverAnswers(const Probe& probe);
 
     ~Watchdog();
     void setProbe(Probe probe);
@@ -56,7 +58,6 @@ private:
     void run();
     // When the probe must start so that its verdict comes by `limit`.
     std::chrono::milliseconds probeLead(std::chrono::milliseconds limit) const;
-    static bool serverAnswers(const Probe& probe);
     std::mutex mutex_;
     std::condition_variable changed_;
     std::thread thread_;

@@ -1,11 +1,14 @@
 #include "invoice/InvoiceLines.h"
 
+#include <QApplication>
+
 #include "data/QueryTools.h"
 #include "toolkit/Dialogs.h"
 
 namespace invoice {
 
 const QString DeleteLineQuestion = QStringLiteral("Seçili Ürün Silinsinmi");
+const QString ScanProductAgain = QStringLiteral("Ürün seçili değil..\n\rÜrünü yeniden okutun.");
 
 namespace {
 
@@ -33,6 +36,13 @@ HeaderState headerStateOf(int state) {
 }
 
 } // namespace
+
+void askToScanAgain(const QString& quantity, tk::Edit& scanBox) {
+    if (quantity.trimmed().isEmpty() || quantity.trimmed() == QLatin1String("0"))
+        return;
+    tk::showMessage(ScanProductAgain);
+    scanBox.setFocus();
+}
 
 InvoiceLines::InvoiceLines(core::Terminal& terminal, data::Query& lines, LinesTable table)
     : terminal_(terminal),
@@ -103,10 +113,46 @@ void InvoiceLines::runGuarded(data::Query& block) {
 }
 
 void InvoiceLines::show(const QString& link) {
+    shownLink_ = link;
     lines_.close();
     lines_.setSql(table_.select);
     lines_.paramByName(table_.linkColumn).setAsString(link);
     lines_.open();
+}
+
+void InvoiceLines::keepShownOn(const QWidget* screen) {
+    screen_ = screen;
+    watch_ = std::make_unique<QTimer>();
+    watch_->setInterval(std::chrono::seconds(2));
+    watch_->callOnTimeout([this] { showWhenServerAnswers(); });
+    watch_->start();
+}
+
+void InvoiceLines::showWhenServerAnswers() {
+    // Nothing to do while the lines are shown, and nothing to interrupt
+    // while the clerk answers a box over the screen.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (lines_.active() || shownLink_.isEmpty() || !screen_ || !screen_->isVisible() ||
+        (modal && modal != screen_->window())) {
+        probe_ = {};
+        return;
+    }
+    if (!probe_.valid()) {
+        probe_ = terminal_.connection().probeServer();
+        return;
+    }
+    if (probe_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    const bool answers = probe_.get();
+    probe_ = {};
+    if (!answers)
+        return;
+    try {
+        lines_.open();
+    } catch (const std::exception& e) {
+        // The clerk's next action says what is wrong; until then, try again.
+        qWarning("invoice: the lines could not be read again: %s", e.what());
+    }
 }
 
 HeaderState InvoiceLines::headerState(const QString& link) {

@@ -16,13 +16,18 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
+#include <QWidget>
 #include <functional>
+#include <future>
+#include <memory>
 #include <vector>
 
 #include "core/Terminal.h"
 #include "data/Database.h"
 #include "invoice/InvoiceNotOpen.h"
+#include "toolkit/Widgets.h"
 
 namespace invoice {
 
@@ -47,6 +52,13 @@ struct LinesTable {
 
 // The question "-" asks before it removes the current line.
 extern const QString DeleteLineQuestion;
+// What "+" says when the clerk typed a quantity but no product is in hand
+// (a lost link let it go): the product is to be scanned again.
+extern const QString ScanProductAgain;
+// "+" with no product in hand: says ScanProductAgain and waits in the scan
+// box when a quantity was typed; a "+" again after a stored line, with the
+// boxes back at "0", stays silent and adds nothing.
+void askToScanAgain(const QString& quantity, tk::Edit& scanBox);
 
 // One column of a line as it is to be and, when the write is guarded by it,
 // as the clerk was shown it (`shownAs`, the select's expression for it,
@@ -66,6 +78,10 @@ public:
 
     // Opens the lines of the header `link`.
     void show(const QString& link);
+    // While `screen` is on view, lines that a lost link closed are opened
+    // again as soon as the server answers, without the clerk doing
+    // anything; the screen's own open events show their count and total.
+    void keepShownOn(const QWidget* screen);
 
     // How the header `link` stands now.
     HeaderState headerState(const QString& link);
@@ -114,8 +130,14 @@ private:
     // again when a rollback closed them).
     void showStoredLines();
 
+    void showWhenServerAnswers();
+
     core::Terminal& terminal_;
     data::Query& lines_;
+    QString shownLink_;
+    const QWidget* screen_ = nullptr;
+    std::unique_ptr<QTimer> watch_;
+    std::shared_future<bool> probe_;
     LinesTable table_;
     // The line writes, prepared once for the attachment.
     data::Query insert_;

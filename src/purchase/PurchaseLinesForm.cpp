@@ -198,6 +198,7 @@ void TForm7::FormCreate() {
 
 void TForm7::FormShow() {
     lines.show(Label6->caption());
+    lines.keepShownOn(this);
     // A purchase the desktop has booked can be looked at, not changed.
     if (!Label6->caption().isEmpty() && lines.headerState(Label6->caption()) != invoice::HeaderState::Open) {
         keepReadOnly();
@@ -342,8 +343,12 @@ void TForm7::Button1Click() {
         Edit4->setText(QStringLiteral("0"));
     // A line needs a product, and a header to belong to: a line stored
     // without a header id could never be seen again.
-    if (!ib1.active() || ib1.recordCount() < 1 || Label6->caption().isEmpty())
+    if (Label6->caption().isEmpty())
         return;
+    if (!ib1.active() || ib1.recordCount() < 1) {
+        invoice::askToScanAgain(Edit2->text(), *Edit1);
+        return;
+    }
 
     try {
         lines.add([this] { fillNewLine(); }, [this] { readyForNextScan(); });

@@ -293,6 +293,7 @@ void TForm8::FormCreate() {
 
 void TForm8::FormShow() {
     lines.show(Label6->caption());
+    lines.keepShownOn(this);
     Memo2->clear();
     Memo2->setLines(sales::loadSlipSettings(QString::fromLatin1(sales::kFirmSettingsFile)));
     // The clerk scans first: the scanner types into whatever has the focus.
@@ -432,8 +433,10 @@ void TForm8::Button1Click() {
         Edit2->setText(QStringLiteral("0"));
     if (Edit5->text().isEmpty())
         Edit5->setText(QStringLiteral("0"));
-    if (!ib1.active() || ib1.isEmpty())
+    if (!ib1.active() || ib1.isEmpty()) {
+        invoice::askToScanAgain(Edit2->text(), *Edit1);
         return;
+    }
 
     try {
         lines.add([this] { fillNewLine(); }, [this] { readyForNextScan(); });

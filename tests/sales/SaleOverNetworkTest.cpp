@@ -366,4 +366,43 @@ TEST_F(SaleOverNetwork, AFrozenLinkIsGivenUpWithAMessage) {
     }
 }
 
+// A "+" given up on a frozen link closes everything the screen showed.
+// Once the link answers again, the lines come back by themselves; the boxes
+// still hold the quantity and price, and "+" on them, with the product gone,
+// says to scan it again instead of doing nothing.
+TEST_F(SaleOverNetwork, AfterAPlusGivenUpTheLinesComeBackAndPlusAsksForTheProductAgain) {
+    terminal.connection().setAnswerTimeout(1);
+    sale(81);
+    onSale(81, [&](TForm8& f) {
+        addLine(f, QStringLiteral("7770001000011"), QStringLiteral("3"), QStringLiteral("12"));
+        scan(f, QStringLiteral("7770001000028"));
+        keyQuantityAndPrice(f, QStringLiteral("2"), QStringLiteral("2,5"));
+        proxy->setFrozen(true);
+        dialogs.clear();
+        testsupport::pressEnter(f.Edit5);
+        proxy->setFrozen(false);
+        EXPECT_EQ(dialogs.texts(), QStringList{NoAnswer});
+        EXPECT_EQ(f.DBGrid2->model()->rowCount(), 0);
+
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.DBGrid2->model()->rowCount() == 1; }, 10000))
+            << "the lines are read again without a key";
+        EXPECT_EQ(f.Label4->caption(), QStringLiteral("1"));
+        EXPECT_EQ(f.Label5->caption(), QStringLiteral("36"));
+
+        dialogs.clear();
+        testsupport::click(f.Button1);
+        EXPECT_EQ(dialogs.texts(), QStringList{invoice::ScanProductAgain});
+        EXPECT_EQ(QApplication::focusWidget(), f.Edit1);
+        EXPECT_EQ(lines(81), "101:3:36.00");
+
+        dialogs.clear();
+        addLine(f, QStringLiteral("7770001000028"), QStringLiteral("2"), QStringLiteral("2,5"));
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+        dialogs.clear();
+        testsupport::click(f.Button1);
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << "a second \"+\" after a stored line stays silent";
+    });
+    EXPECT_EQ(lines(81), "101:3:36.00 102:2:5.00");
+}
+
 } // namespace
