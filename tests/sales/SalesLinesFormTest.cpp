@@ -618,6 +618,35 @@ TEST_F(SalesLinesTest, ClosingTheScreenKeepsTheSaleOpenAndReopeningShowsTheSameL
     });
 }
 
+// A clerk who leaves the screen on a scanned product (a break, a customer
+// who went back for something) holds no transaction: another user of the
+// database sees none of the terminal's, and the oldest snapshot moves on.
+// The screen keeps everything it showed and the next "+" works.
+TEST_F(SalesLinesTest, AScreenLeftIdleHoldsNoTransactionAndGoesOnWhereItWas) {
+    sale(60);
+    auto others = [this](const char* sql) {
+        return one(QString::fromLatin1(sql)).toLongLong();
+    };
+    onSale(QStringLiteral("60"), [&](TForm8& f) {
+        addLine(f, QStringLiteral("7770001000011"), QStringLiteral("2"), QStringLiteral("12"));
+        scan(f, QStringLiteral("7770001000028"));
+        ASSERT_GT(others("select count(*) from mon$transactions where mon$attachment_id <> current_connection"), 0);
+        const qint64 held = others("select mon$oldest_snapshot from mon$database");
+
+        QTest::qWait(2600);
+        EXPECT_EQ(others("select count(*) from mon$transactions where mon$attachment_id <> current_connection"), 0);
+        EXPECT_GT(others("select mon$oldest_snapshot from mon$database"), held);
+        EXPECT_EQ(f.DBGrid2->model()->rowCount(), 1);
+        EXPECT_EQ(f.DBGrid1->model()->rowCount(), 1) << "the scanned product is still in hand";
+
+        QTest::keyClicks(f.Edit2, QStringLiteral("3"));
+        testsupport::pressEnter(f.Edit2);
+        testsupport::pressEnter(f.Edit5);
+        EXPECT_EQ(f.Label4->caption(), QStringLiteral("2"));
+    });
+    EXPECT_EQ(one(QStringLiteral("select count(*) from sfatdetay where sfatbasid = 60")), QStringLiteral("2"));
+}
+
 // ------------------------------------------------------------ header totals
 
 TEST_F(SalesLinesTest, HesaplaWritesTheHeaderTotalsAndShowsTheGrandTotal) {
