@@ -29,4 +29,18 @@ set(CPACK_STRIP_FILES ON)
 # drawn in.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, fonts-wine")
+# A cross-build is packaged for the machine it runs on (otherwise CPack asks
+# this machine's dpkg). Its libraries are not installed here: dpkg-shlibdeps
+# reads them, and their packages' symbols files, in the folder they were
+# linked from (scripts/arm64-root.sh), and must be run with DEB_HOST_ARCH
+# set, so that it reads the program with the target's objdump.
+if(CMAKE_CROSSCOMPILING)
+  execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+                  OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  foreach(_root IN LISTS CMAKE_FIND_ROOT_PATH)
+    list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+         ${_root}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE} ${_root}/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+  endforeach()
+endif()
 include(CPack)

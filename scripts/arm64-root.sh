@@ -8,7 +8,8 @@
 # The arm64 libraries are not installed on this machine: putting the arm64
 # -dev packages beside the native ones would make apt upgrade the native
 # libraries they share a version with. They are downloaded with apt-get into
-# BUILD_DIR/debs and unpacked into BUILD_DIR/root, once (remove it to
+# BUILD_DIR/debs (kept: their control files tell the packager which package
+# brings which library) and unpacked into BUILD_DIR/root, once (remove it to
 # refresh), where the compiler finds them (cmake/aarch64-linux-gnu.cmake) and
 # qemu's loader runs from. The Firebird headers, the same on every
 # architecture, come from the native firebird-dev package.
@@ -28,7 +29,32 @@ if ! dpkg --print-foreign-architectures | grep -qx arm64; then
 fi
 bash scripts/install-deps.sh crossbuild-essential-arm64 qemu-user-static
 
-[[ -f $arm64_root/.complete ]] && exit 0
+# dpkg-shlibdeps learns which package brings a library, and from which
+# version on it has the symbols a program uses, from the symbols and shlibs
+# files of the library's package; unpacking leaves them out. Gathered in the
+# root's DEBIAN folder, they make the root a package tree to it, so that the
+# arm64 package's dependencies are read as the native package's are (the
+# cross-build's packaging points dpkg-shlibdeps here: cmake/Packaging.cmake).
+# A separate step, so that a root made before it gets them too.
+gather_shlibs() {
+  local deb ctrl
+  rm -rf "$arm64_root/DEBIAN"
+  mkdir -p "$arm64_root/DEBIAN"
+  ctrl=$(mktemp -d)
+  for deb in "$build"/debs/*_arm64.deb; do
+    rm -f "$ctrl"/*
+    dpkg-deb --ctrl-tarfile "$deb" | tar -x -C "$ctrl" --wildcards './symbols' './shlibs' 2>/dev/null || true
+    [[ -f $ctrl/symbols ]] && cat "$ctrl/symbols" >>"$arm64_root/DEBIAN/symbols"
+    [[ -f $ctrl/shlibs ]] && cat "$ctrl/shlibs" >>"$arm64_root/DEBIAN/shlibs"
+  done
+  rm -rf "$ctrl"
+  touch "$arm64_root/DEBIAN/.complete"
+}
+
+if [[ -f $arm64_root/.complete ]]; then
+  [[ -f $arm64_root/DEBIAN/.complete ]] || gather_shlibs
+  exit 0
+fi
 
 # The packages to build and test against, with everything they need, less
 # what only a full system would use (interpreters, the GPU drivers' compiler)
@@ -54,5 +80,6 @@ dpkg-deb --fsys-tarfile "$build"/debs/firebird-dev_*_amd64.deb | tar -x -C "$arm
 rm -rf "$arm64_root"/usr/lib/aarch64-linux-gnu/cmake/Qt6*Tools "$arm64_root"/usr/lib/qt6/libexec
 # The development link that the arm64 firebird-dev would have brought.
 ln -sf libfbclient.so.2 "$arm64_root/usr/lib/aarch64-linux-gnu/libfbclient.so"
+gather_shlibs
 echo "${#closure[@]} packages, $(du -sh "$arm64_root" | cut -f1)"
 touch "$arm64_root/.complete"

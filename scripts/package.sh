@@ -5,44 +5,96 @@
 #   scripts/package.sh          build-pkg/store-terminal_VERSION_ARCH.deb
 #   scripts/package.sh --test   the same, then install it in a fresh
 #                               bookworm root (debootstrap) and start it there
+#   scripts/package.sh --arch arm64 [--test]
+#                               the same for the ARM handhelds:
+#                               build-pkg-arm64/store-terminal_VERSION_arm64.deb
 #
 # The package is built from a Release build without the tests (build-pkg/,
-# or TERMINAL_PKG_BUILD_DIR). The test needs root (debootstrap, chroot,
-# mounts). It keeps a pristine minimal root in build-pkg/chroot-base and the
-# packages apt fetched for it in build-pkg/chroot-apt, so only the first run
-# downloads; each run installs into a fresh copy of the base, as a user would
-# with "apt install ./store-terminal_*.deb", and then, as an ordinary user:
+# or TERMINAL_PKG_BUILD_DIR). The arm64 one is cross-built in build-pkg-arm64/
+# (the same variable moves it) against the arm64 libraries that
+# scripts/arm64-root.sh unpacks into build-arm64/root, shared with
+# scripts/cross-arm64.sh.
+#
+# The test needs root (debootstrap, chroot, mounts). It keeps a pristine
+# minimal root in BUILD/chroot-base and the packages apt fetched for it in
+# BUILD/chroot-apt, so only the first run downloads; each run installs into a
+# fresh copy of the base, as a user would with
+# "apt install ./store-terminal_*.deb", and then, as an ordinary user:
 #   1. starts "store-terminal --demo" offscreen and waits for the demo store
 #      to be made and the program to stay up;
 #   2. starts it on an X server (Xvfb, installed after the package so that it
 #      cannot supply what the package forgot) and waits for the login form's
 #      window.
+# The arm64 root is an arm64 Debian whose every program, apt and dpkg among
+# them, runs under user-mode emulation (qemu-user-static, through the
+# kernel's binfmt_misc), so it takes its time: the waits are longer there.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
+usage() { echo "usage: $0 [--arch arm64] [--test]" >&2; exit 2; }
 test_install=0
-case "${1:-}" in
-  --test) test_install=1 ;;
-  "") ;;
-  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+native=$(dpkg --print-architecture)
+arch=$native
+while (($#)); do
+  case $1 in
+    --test) test_install=1 ;;
+    --arch) (($# > 1)) || usage; arch=$2; shift ;;
+    --arch=*) arch=${1#--arch=} ;;
+    *) usage ;;
+  esac
+  shift
+done
+case $arch in
+  "$native") build=${TERMINAL_PKG_BUILD_DIR:-build-pkg} ;;
+  arm64) build=${TERMINAL_PKG_BUILD_DIR:-build-pkg-arm64} ;;
+  *) echo "package.sh: builds for $native or arm64, not $arch" >&2; exit 2 ;;
 esac
-
-build=${TERMINAL_PKG_BUILD_DIR:-build-pkg}
 extra=(dpkg-dev file)
 ((test_install)) && extra+=(debootstrap)
 bash scripts/install-deps.sh "${extra[@]}"
 
+cross=()
+if [[ $arch != "$native" ]]; then
+  arm64_build=$(realpath -m "${TERMINAL_ARM64_BUILD_DIR:-build-arm64}")
+  bash scripts/arm64-root.sh "$arm64_build"
+  cross=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" -DTERMINAL_ARM64_ROOT="$arm64_build/root")
+fi
 # -O2, as Debian builds its packages: GCC 12 at Release's -O3 warns falsely
 # about std::string's operator+ (-Wrestrict, GCC bug 105329).
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DTERMINAL_TESTS=OFF >/dev/null
+  -DTERMINAL_TESTS=OFF "${cross[@]}" >/dev/null
 cmake --build "$build" -j"${TERMINAL_BUILD_JOBS:-2}"
 rm -f "$build"/store-terminal_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
+(cd "$build" && DEB_HOST_ARCH=$arch cpack -G DEB >/dev/null)
 deb=$(ls "$build"/store-terminal_*.deb)
 echo "package: $deb ($(du -k "$deb" | cut -f1) KiB)"
 dpkg-deb --field "$deb" Depends
+
+if [[ $arch != "$native" ]]; then
+  # CPack runs dpkg-shlibdeps with --ignore-missing-info, which passes over
+  # a library whose package it cannot tell, and a cross-build's libraries
+  # are told to it by hand (build-arm64/root/DEBIAN). So every library the
+  # program names must be in a package the Depends name: which package, is
+  # read here from the downloaded packages' own file lists.
+  depended=$(dpkg-deb --field "$deb" Depends | tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//')
+  shipped=$(for d in "$arm64_build"/debs/*_"$arch".deb; do
+      dpkg-deb -c "$d" | awk -v p="$(dpkg-deb --field "$d" Package)" '{ print p, $6 }'
+    done)
+  program=$(mktemp -d)
+  dpkg-deb -x "$deb" "$program"
+  missing=0
+  for soname in $(LC_ALL=C readelf -d "$program/usr/bin/store-terminal" |
+      sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    owner=$(awk -v s="$soname" '{ n = split($2, part, "/") } part[n] == s { print $1; exit }' <<<"$shipped")
+    if [[ -z $owner ]] || ! grep -qxF "$owner" <<<"$depended"; then
+      echo "FAIL: $soname (${owner:-in no package}) is not among the dependencies" >&2
+      missing=1
+    fi
+  done
+  rm -rf "$program"
+  ((missing == 0)) || exit 1
+fi
 
 ((test_install)) || exit 0
 
@@ -57,14 +109,20 @@ base=$build/chroot-base
 apt_cache=$build/chroot-apt
 target=$build/chroot
 mirror=${TERMINAL_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+# How many times longer than natively the root's programs may take.
+pace=1
+[[ $arch == "$native" ]] || pace=5
 
 mounted=()
+handler=
 cleanup() {
   local i p
   # Whatever still runs inside the root was started here.
   for p in /proc/[0-9]*; do
     [[ $(readlink "$p/root" 2>/dev/null) == "$target" ]] && kill -KILL "${p#/proc/}" 2>/dev/null
   done
+  if [[ -n $handler ]]; then echo -1 >"$handler" || true; fi
+  handler=
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
     umount -l "${mounted[i]}" 2>/dev/null || true
   done
@@ -84,12 +142,40 @@ in_root() { chroot "$target" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UT
 user_env=(env -i PATH=/usr/bin:/bin HOME=/home/tester LANG=C.UTF-8)
 as_user() { chroot --userspec=tester:tester "$target" "${user_env[@]}" "$@"; }
 
+# The kernel starts the arm64 root's programs, apt's and dpkg's children
+# among them, through qemu (binfmt_misc). Debian's handler has the F flag:
+# the emulator is opened when the handler is registered, so the root needs
+# no copy of it. A handler registered here is removed again on exit; one the
+# machine had is left as it was.
+emulate() {
+  local binfmt=/proc/sys/fs/binfmt_misc name=qemu-aarch64
+  if [[ ! -e $binfmt/register ]]; then
+    mount -t binfmt_misc binfmt_misc "$binfmt" && mounted+=("$binfmt")
+  fi
+  if [[ ! -e $binfmt/$name ]]; then
+    cat "/usr/lib/binfmt.d/$name.conf" >"$binfmt/register"
+    handler=$binfmt/$name
+  fi
+  if ! grep -qx enabled "$binfmt/$name" || ! grep -q '^flags:.*F' "$binfmt/$name"; then
+    echo "package.sh --test: binfmt_misc's $name is disabled or lacks the F flag:" >&2
+    cat "$binfmt/$name" >&2
+    exit 1
+  fi
+}
+[[ $arch == "$native" ]] || emulate
+
 mkdir -p "$apt_cache/partial"
 if [[ ! -f $base/.complete ]]; then
   echo "=== debootstrap: a minimal bookworm in $base (the first run only)"
   rm -rf "$base"
-  debootstrap --variant=minbase bookworm "$base" "$mirror" >"$build/debootstrap.log" 2>&1 ||
-    { tail -20 "$build/debootstrap.log" >&2; exit 1; }
+  # Another architecture's packages are unpacked here and then configured
+  # inside the root, by its own programs under the emulator.
+  foreign=()
+  [[ $arch == "$native" ]] || foreign=(--foreign)
+  {
+    debootstrap --arch="$arch" "${foreign[@]}" --variant=minbase bookworm "$base" "$mirror" &&
+      if ((${#foreign[@]})); then chroot "$base" /debootstrap/debootstrap --second-stage; fi
+  } >"$build/debootstrap.log" 2>&1 || { tail -20 "$build/debootstrap.log" >&2; exit 1; }
   touch "$base/.complete"
 fi
 
@@ -114,7 +200,7 @@ in_root useradd -m tester
 
 missing=$(in_root sh -c 'ldd /usr/bin/store-terminal /usr/lib/*/qt6/plugins/platforms/libqoffscreen.so \
   /usr/lib/*/qt6/plugins/platforms/libqxcb.so /usr/lib/*/firebird/3.0/plugins/libEngine12.so 2>&1' |
-  grep -E 'not found|No such file' || true)
+  grep -E 'not found|No such file|not a dynamic executable' || true)
 if [[ -n $missing ]]; then
   echo "FAIL: libraries the package does not bring:" >&2
   echo "$missing" >&2
@@ -140,12 +226,12 @@ chroot --userspec=tester:tester "$target" "${user_env[@]}" \
   sh -c "QT_QPA_PLATFORM=offscreen exec store-terminal --demo >$log 2>&1" &
 app=$!
 made() { [[ -f $target$demo/store.fdb && -f $target$demo/settings/server.txt ]]; }
-if ! wait_for 60 made; then
+if ! wait_for $((60 * pace)) made; then
   echo "FAIL: no demo store under $demo" >&2
   cat "$target$log" >&2
   exit 1
 fi
-sleep 3
+sleep $((3 * pace))
 if ! kill -0 "$app" 2>/dev/null; then
   echo "FAIL: the terminal stopped:" >&2
   cat "$target$log" >&2
@@ -160,10 +246,10 @@ in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-re
   >>"$build/chroot-install.log" 2>&1 || { tail -30 "$build/chroot-install.log" >&2; exit 1; }
 as_user sh -c "Xvfb :70 -screen 0 640x480x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
   x=\$!
-  for i in \$(seq 50); do [ -e /tmp/.X11-unix/X70 ] && break; sleep 0.1; done
+  for i in \$(seq $((50 * pace))); do [ -e /tmp/.X11-unix/X70 ] && break; sleep 0.1; done
   DISPLAY=:70 QT_QPA_PLATFORM=xcb store-terminal --demo >$log 2>&1 &
   app=\$!
-  for i in \$(seq 150); do
+  for i in \$(seq $((150 * pace))); do
     if DISPLAY=:70 xwininfo -root -tree | grep -q '\"Tezmol Mobil App\"'; then
       DISPLAY=:70 xwininfo -root -tree | grep '\"Tezmol Mobil App\"'
       kill -KILL \$app \$x; exit 0
