@@ -2,7 +2,7 @@
 # (crossbuild-essential-arm64). The compiler brings its own C and C++
 # libraries; everything else (Qt, the Firebird client, libsodium,
 # GoogleTest) is found only in the folder of arm64 packages given as
-# TERMINAL_ARM64_ROOT, which scripts/cross-arm64.sh fills. Qt's code
+# TERMINAL_ARM64_ROOT, which scripts/arm64-root.sh fills. Qt's code
 # generators (moc, rcc, uic) run on the build machine: QT_HOST_PATH.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
