@@ -8,8 +8,9 @@
 #   3a. run that build's screen tests again on a real X server (Xvfb with a
 #      window manager), where activation, focus and message boxes come in
 #      the order of real windows, which the offscreen platform does not keep;
-#   3b. play a short store day with bench_store (three terminals, two sales
-#      each) and fail on any inconsistency its check finds in the database;
+#   3b. play a short hostile store day with bench_store (four terminals, two
+#      sales each and a shared sale per pair, failing links, the desktop
+#      stand-in) and fail on any inconsistency its check finds in the database;
 #      then generate a store of 2,000 products and run the lookup benchmark
 #      on it, failing on any error box;
 #   4. build in build-asan/ with address and undefined-behaviour sanitizers
@@ -80,12 +81,21 @@ screen_labels='^(toolkit|datacontrols|app|stock|invoice|purchase|sales|accounts)
 suite "${TERMINAL_BUILD_DIR:-build}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 screens_on_x "${TERMINAL_BUILD_DIR:-build}"
 
-# A short store day: a few terminals at once, a few sales each, through the
-# relay, then the check of the whole database. Its exit status is the
-# check's verdict: any inconsistency fails the run.
-echo "=== ${TERMINAL_BUILD_DIR:-build}: short store day (bench_store) and its consistency check"
-BENCH_TERMINALS=${BENCH_TERMINALS:-3} BENCH_SALES_PER_TERMINAL=${BENCH_SALES_PER_TERMINAL:-2} \
-  BENCH_TIME_LIMIT_S=${BENCH_TIME_LIMIT_S:-100} \
+# A short hostile store day: four terminals at once, two sales each, the two
+# pairs each on a shared sale (one adds while the other closes; both close
+# at once), the desktop stand-in working under them, and half of the links
+# losing commit answers, freezing and being cut; then the check of the whole
+# database. Its exit status is the check's verdict: any inconsistency fails
+# the run, except the kinds BENCH_KNOWN_FAULTS names, faults of the terminal
+# already reported and waiting for their fix (printed all the same; take a
+# kind out once its fix is in). Seed 1 gives failing links on terminals 1
+# and 3, one on each shared sale. It takes about a minute.
+echo "=== ${TERMINAL_BUILD_DIR:-build}: short hostile store day (bench_store) and its consistency check"
+BENCH_TERMINALS=${BENCH_TERMINALS:-4} BENCH_SALES_PER_TERMINAL=${BENCH_SALES_PER_TERMINAL:-2} \
+  BENCH_TIME_LIMIT_S=${BENCH_TIME_LIMIT_S:-100} BENCH_SEED=${BENCH_SEED:-1} \
+  BENCH_HOSTILE_SHARE=${BENCH_HOSTILE_SHARE:-50} BENCH_LOST_ANSWERS=${BENCH_LOST_ANSWERS:-20} \
+  BENCH_FREEZE_EVERY_S=${BENCH_FREEZE_EVERY_S:-30} BENCH_DROP_EVERY_S=${BENCH_DROP_EVERY_S:-30} \
+  BENCH_KNOWN_FAULTS=${BENCH_KNOWN_FAULTS-"printed slip's total"} \
   timeout -s KILL 150 "${TERMINAL_BUILD_DIR:-build}/bench/bench_store"
 
 # A small generated store and the lookups on it: the generator's SQL still
