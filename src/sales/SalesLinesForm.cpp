@@ -702,12 +702,17 @@ void TForm8::BitBtn2Click() {
 void TForm8::BitBtn1Click() {
     // The slip's lines, its total and the balance must tell the same story:
     // the lines are read again, since another terminal may have added one
-    // that the closing charged. The total shown (discounted after "hesapla"
-    // or the closing) stays as it is.
+    // that the closing charged. A closed sale's total is the grand total its
+    // closing charged, read again with the lines: another terminal may have
+    // closed it, or the lines shown again since, so the screen's total may
+    // be another. An open sale's slip shows the total on the screen.
     const bool linesWereShown = ib2.active();
     storePendingLineEdit();
     if (linesWereShown)
         ib2.refresh();
+    if (const sales::StoredHeader stored = sales::storedHeader(terminal.connection(), closing.headerId());
+        stored.state == sales::HeaderState::Closed)
+        showGrandTotal(stored.grandTotal);
     sales::SlipInput input;
     input.invoiceNo = Label6->caption();
     input.saleId = closing.headerId();

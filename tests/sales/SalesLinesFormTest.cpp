@@ -1219,6 +1219,28 @@ TEST_F(ClosingTest, TheSlipAtTheClosingListsTheLinesTheClosingCharged) {
     EXPECT_TRUE(text.contains("7770001000028")) << "the line the other terminal added";
 }
 
+// Another terminal closed the sale, with lines this screen did not show,
+// after this one's "hesapla": the screen goes read-only, and its slip
+// carries what that closing charged, not the total this screen computed.
+TEST_F(ClosingTest, TheSlipOfASaleClosedElsewhereCarriesTheGrandTotalItsClosingCharged) {
+    QFile::remove(slipPath);
+    sale(60, 10);
+    line(60, 101, 3, 40);
+    onSale(QStringLiteral("60"), [&](TForm8& f) {
+        testsupport::click(f.Button5);
+        EXPECT_EQ(f.Label5->caption(), QStringLiteral("108"));
+        db.exec(QStringLiteral("update sbaslik set satak = 'K', sattoplam = 125, satgeneltop = 112.5 where satid = 60"));
+        dialogs.clear();
+        dialogs.answer(true);
+        testsupport::click(f.Button3);
+        ASSERT_EQ(dialogs.messages(), QStringList{QStringLiteral("Bu satış kapatılmış..")});
+        testsupport::click(f.BitBtn1);
+        EXPECT_EQ(f.Label5->caption(), QStringLiteral("112,5"));
+    });
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join('|').toStdString();
+    EXPECT_EQ(slipTotals(slipPath).value(0), QStringLiteral("112,5.-TL"));
+}
+
 TEST_F(ClosingTest, TheSlipCountsTheSaleOnceAndAsTheAccountWasCharged) {
     const QString owed = QStringLiteral("291,55.-TL");
     struct Case {
