@@ -46,6 +46,10 @@
 
 #include <QApplication>
 #include <QDir>
+
+#include <csignal>
+#include <execinfo.h>
+#include <unistd.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -1484,15 +1488,17 @@ struct Results {
     std::vector<Slip> slips;
     long actions = 0;
     int finished = 0;
-    int missing = 0;  // terminals that left no results
+    int missing = 0;     // terminals that left no results
+    std::set<int> silent;  // and which: what they stored is nobody's report
 };
 
 char firstChar(const QString& s) { return s.isEmpty() ? '?' : s.at(0).toLatin1(); }
 
-void readResults(const QString& file, Results& r) {
+void readResults(int terminal, const QString& file, Results& r) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
         ++r.missing;
+        r.silent.insert(terminal);
         return;
     }
     bool done = false;
@@ -1527,10 +1533,12 @@ void readResults(const QString& file, Results& r) {
             done = true;
         }
     }
-    if (done)
+    if (done) {
         ++r.finished;
-    else
+    } else {
         ++r.missing;
+        r.silent.insert(terminal);
+    }
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -1592,6 +1600,9 @@ void printTable(int n, double seconds, const Results& r, const Desktop& desk, co
 class Findings {
 public:
     void add(const QString& kind, const QString& what) { found_[kind].push_back(what); }
+    bool foundKind(const QString& part) const {
+        return std::any_of(found_.begin(), found_.end(), [&](const auto& k) { return k.first.contains(part); });
+    }
     int print() const {
         const QStringList known =
             qEnvironmentVariable("BENCH_KNOWN_FAULTS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -1639,9 +1650,20 @@ std::map<QString, int> countBy(Db& db, const QString& sql, const std::vector<QVa
     return out;
 }
 
+// Whether document `id` (a sale, purchase invoice or count) is one of
+// `terminals`' own; a pair's sale belongs to both of the pair.
+bool writtenBy(int id, const std::set<int>& terminals) {
+    for (int k : terminals)
+        if (id == saleId(k, id % 100) || id == purchaseId(k) || id == countNumber(k) || id == sharedSaleId(k / 2))
+            return true;
+    return false;
+}
+
 // The whole database after the day; returns the number of inconsistencies.
-int check(Db& db, const Results& r, const Desktop& desk) {
-    Findings f;
+// What a terminal that left no results stored is nobody's report: it is
+// left out of the "stored that nobody reported" findings (the missing
+// terminal fails the day all the same).
+int check(Db& db, const Results& r, const Desktop& desk, Findings& f) {
     const QVariant desktopQty = DesktopLineQty;
     auto reopenedNote = [&](int id) {
         return desk.everReopened.count(id) ? QStringLiteral(" (reopened by the desktop)") : QString();
@@ -1745,6 +1767,8 @@ int check(Db& db, const Results& r, const Desktop& desk) {
         desktopLines.insert(lineName(id, qty));
     for (const auto& [name, count] : lines) {
         const int qty = name.section(QLatin1Char('\t'), 1, 1).toInt();
+        if (qty < DesktopLineQty && writtenBy(name.section(QLatin1Char('\t'), 0, 0).toInt(), r.silent))
+            continue;
         if (qty >= DesktopLineQty ? !desktopLines.count(name) : !saleVerdicts.count(name))
             f.add(QStringLiteral("sale line stored that nobody reported"),
                   QStringLiteral("sale %1: %2 times").arg(QString(name).replace(QLatin1Char('\t'),
@@ -1887,7 +1911,7 @@ int check(Db& db, const Results& r, const Desktop& desk) {
                                       QString(name).replace(QLatin1Char('\t'), QStringLiteral(", quantity ")));
             }
         for (const auto& [name, count] : *stored)
-            if (!told.count(name))
+            if (!told.count(name) && !writtenBy(name.section(QLatin1Char('\t'), 0, 0).toInt(), r.silent))
                 f.add(QStringLiteral("%1 stored that no clerk reported").arg(QLatin1String(what)),
                       QStringLiteral("%1: %2 times").arg(name).arg(count));
     }
@@ -1916,8 +1940,13 @@ int check(Db& db, const Results& r, const Desktop& desk) {
                 f.add(QStringLiteral("%1 change told stored, not stored").arg(column),
                       QStringLiteral("product %1").arg(QString(name).replace('\t', QStringLiteral(", cents "))));
         }
+        // A terminal's prices are 1000 * (K + 1) and more, the desktop's below.
+        auto silentWriter = [&](const QString& name) {
+            const qint64 value = name.section(QLatin1Char('\t'), 1, 1).toLongLong() / 100;
+            return value >= 1000 && r.silent.count(static_cast<int>(value / 1000 - 1));
+        };
         for (const auto& [name, times] : logged[column])
-            if (!known.count(name))
+            if (!known.count(name) && !silentWriter(name))
                 f.add(QStringLiteral("%1 written that nobody changed (a stale value written back)").arg(column),
                       QStringLiteral("product %1: %2 times").arg(QString(name).replace('\t', QStringLiteral(", cents ")))
                           .arg(times));
@@ -1951,6 +1980,59 @@ int check(Db& db, const Results& r, const Desktop& desk) {
                 desk.names.size(), desk.deleted.size());
     std::printf("check findings:\n");
     return f.print();
+}
+
+// The check against faults made on purpose (BENCH_TAMPER): after the day,
+// before the check, each case spoils one thing as a faulty writer would,
+// and the check must find it by its kind. Returns the cases it missed.
+struct Tamper {
+    const char* what;
+    const char* sql;
+    const char* kind;  // part of the finding's kind
+};
+const Tamper TamperCases[] = {
+    {"a grand total changed after the closing",
+     "update sbaslik set satgeneltop = satgeneltop + 1 where satid = (select min(satid) from sbaslik where satak = 'K')",
+     "discount or grand total"},
+    {"a customer charged for another's sale",
+     "update carikart set chmfid = 99 where ckid = (select max(ckid) from carikart where ckodtip = 'Alacak')",
+     "customer charged"},
+    {"a closing's stock movement lost",
+     "delete from stok where stid = (select max(stid) from stok where sttip = 'satış')", "stock on hand"},
+    {"a payment nobody made", "insert into carikart (chmfid, ckodtip, cktip, cktutar, cktipdetay) "
+                              "values (100, 'Borç', 'Nakit', 5, 'by hand')", "payment stored that no clerk made"},
+    {"a terminal's line stored twice",
+     "insert into sfatdetay (sfatbasid, sfatuid, sfatmiktar, sfattutar, sfattoplam, sfatak) select first 1 sfatbasid, "
+     "sfatuid, sfatmiktar, sfattutar, sfattoplam, sfatak from sfatdetay where sfatmiktar < 100",
+     "sale line"},
+    {"a stale name written back",
+     "update urunler set uad = 'ÜRÜN X' where uid = (select first 1 uid from bench_product_log where col = 'uad')",
+     "name written back"},
+    {"a stale sale price written back", "update urunler set usonsatfiy = 1.23 where uid = 2", "usonsatfiy written"},
+    {"a movement of no document", "insert into stok (stasfno, stuid, stasid, sttip, stadet) "
+                                  "values ('BY HAND', '3', '0', 'alış', 5)", "stock movement without its line"},
+    {"a line added under a closed sale",
+     "insert into sfatdetay (sfatbasid, sfatuid, sfatmiktar, sfattutar, sfattoplam, sfatak) select first 1 satid, "
+     "'4', 99, 1, 99, 'A' from sbaslik where satak = 'K'",
+     "closing did not count"},
+};
+
+void tamper(Db& db) {
+    for (const Tamper& t : TamperCases) {
+        db.exec(QString::fromUtf8(t.sql));
+        db.commit();
+    }
+}
+
+int missedTampers(const Findings& f) {
+    int missed = 0;
+    std::printf("faults made on purpose:\n");
+    for (const Tamper& t : TamperCases) {
+        const bool found = f.foundKind(QString::fromUtf8(t.kind));
+        std::printf("  %-44s %s\n", t.what, found ? "found" : "MISSED");
+        missed += found ? 0 : 1;
+    }
+    return missed;
 }
 
 int runStore(const QString& self, int n, int salesEach, double rttMs, int limitS, const QString& server,
@@ -2061,7 +2143,7 @@ int runStore(const QString& self, int n, int salesEach, double rttMs, int limitS
     Results r;
     for (int k = 0; k < n; ++k) {
         const QString dir = QDir(work.path()).filePath(QStringLiteral("t%1").arg(k));
-        readResults(dir + QStringLiteral(".txt"), r);
+        readResults(k, dir + QStringLiteral(".txt"), r);
         if (children[static_cast<std::size_t>(k)]->exitCode() != 0) {
             QFile log(dir + QStringLiteral(".log"));
             if (log.open(QIODevice::ReadOnly))
@@ -2074,10 +2156,40 @@ int runStore(const QString& self, int n, int salesEach, double rttMs, int limitS
     if (killed)
         std::printf("  %d terminals still working after %d s were stopped\n", killed, limitS);
     Db checker(server, store.path());
-    const int found = check(checker, r, desk);
+    const bool tampered = qEnvironmentVariableIsSet("BENCH_TAMPER");
+    if (tampered)
+        tamper(checker);
+    Findings findings;
+    const int found = check(checker, r, desk, findings);
+    if (tampered) {
+        children.clear();
+        return missedTampers(findings);
+    }
     // The database file goes with `store`: nothing may hold it open then.
     children.clear();
     return found + r.missing;
+}
+
+// A terminal that dies of a signal leaves its stack in its log, on a stack
+// of its own so that an overflow can still be told of.
+void tellCrashes() {
+    static char altStack[1 << 16];
+    stack_t ss{};
+    ss.ss_sp = altStack;
+    ss.ss_size = sizeof altStack;
+    sigaltstack(&ss, nullptr);
+    struct sigaction sa {};
+    sa.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    sa.sa_handler = [](int sig) {
+        void* frames[64];
+        const int n = backtrace(frames, 64);
+        const char text[] = "terminal died of a signal; its stack:\n";
+        [[maybe_unused]] const auto w = ::write(2, text, sizeof text - 1);
+        backtrace_symbols_fd(frames, n, 2);
+        ::raise(sig);
+    };
+    sigaction(SIGSEGV, &sa, nullptr);
+    sigaction(SIGABRT, &sa, nullptr);
 }
 
 QString argValue(const QStringList& args, const QString& name) {
@@ -2092,6 +2204,7 @@ int main(int argc, char** argv) {
     const QStringList args = app->arguments();
     try {
         if (args.contains(QStringLiteral("--terminal"))) {
+            tellCrashes();
             TerminalDay day(argValue(args, QStringLiteral("--terminal")).toInt(),
                             argValue(args, QStringLiteral("--seed")).toUInt(),
                             argValue(args, QStringLiteral("--sales")).toInt(), argValue(args, QStringLiteral("--out")));
