@@ -991,7 +991,7 @@ struct Hostility {
     unsigned seed = 1;
     int sharePercent = 30;
     int lostAnswerPercent = 5;
-    int slowCommitMs = 3000;   // a commit made slow takes this long on the server
+    int gateHoldMs = 5000;     // a commit made slow waits for a gate held this long at a time
     int lostAfterMs = 2000;    // an answer slower than this never reaches a failing link's terminal
     int freezeEveryS = 40;
     int freezeMinS = 2, freezeMaxS = 4;
@@ -1012,10 +1012,11 @@ struct Hostility {
         return h;
     }
     void print() const {
-        std::printf("hostile links: seed %u; %d%% of the terminals; %d%% of their writing transactions commit in %d ms "
-                    "and lose the answer after %d ms; short freezes of %d-%d s every %d s on average; one freeze of "
-                    "%d s on half of them; cuts every %d s on average\n",
-                    seed, sharePercent, lostAnswerPercent, slowCommitMs, lostAfterMs, freezeMinS, freezeMaxS,
+        std::printf("hostile links: seed %u; %d%% of the terminals; %d%% of their writing transactions wait at their "
+                    "commit for a gate opened every %d ms and lose the answer when it comes after %d ms; short "
+                    "freezes of %d-%d s every %d s on average; one freeze of %d s on half of them; cuts every %d s "
+                    "on average\n",
+                    seed, sharePercent, lostAnswerPercent, gateHoldMs, lostAfterMs, freezeMinS, freezeMaxS,
                     freezeEveryS, longFreezeS, dropEveryS);
     }
 };
@@ -1057,10 +1058,11 @@ void prepareStore(Db& db, int terminals, int salesEach, const Hostility& h) {
     // What makes a failing link's commit slow: the terminals behind such a
     // link (by process id) and the settings.
     db.exec(QStringLiteral("create table bench_lossy (pid integer)"));
-    db.exec(QStringLiteral("create table bench_slow (share double precision, ms integer)"));
+    db.exec(QStringLiteral("create table bench_slow (share double precision)"));
+    db.exec(QStringLiteral("create table bench_gate (id integer)"));
     db.commit();
-    db.exec(QStringLiteral("insert into bench_slow (share, ms) values (:s, :m)"),
-            {h.lostAnswerPercent / 100.0, h.slowCommitMs});
+    db.exec(QStringLiteral("insert into bench_slow (share) values (:s)"), {h.lostAnswerPercent / 100.0});
+    db.exec(QStringLiteral("insert into bench_gate (id) values (1)"));
     db.exec(QStringLiteral(
         "create trigger bench_product_au for urunler active after update as begin "
         "if (new.usonsatfiy is distinct from old.usonsatfiy) then insert into bench_product_log values "
@@ -1070,13 +1072,16 @@ void prepareStore(Db& db, int terminals, int salesEach, const Hostility& h) {
         "if (new.uad is distinct from old.uad) then insert into bench_product_log values (new.uid, 'uad', new.uad); "
         "end"));
     // A writing transaction of a failing link's terminal is drawn once, at
-    // its first write, to be slow; its commit then keeps the server busy
-    // past the time after which that link loses the answer.
+    // its first write, to be slow: its commit waits for the gate that
+    // CommitGate holds, mostly past the time after which that link loses
+    // the answer, and is kept all the same. It waits on a lock, so the
+    // server's processors stay free for the others, as a real slow link's
+    // would.
     db.exec(QStringLiteral(
-        "create trigger bench_slow_commit on transaction commit as declare t0 timestamp; declare ms integer; begin "
+        "create trigger bench_slow_commit on transaction commit as begin "
         "if (rdb$get_context('USER_TRANSACTION', 'BENCH_SLOW') = '1') then begin "
-        "ms = (select first 1 ms from bench_slow); t0 = cast('now' as timestamp); "
-        "while (datediff(millisecond from t0 to cast('now' as timestamp)) < ms) do begin end end end"));
+        "in autonomous transaction do update bench_gate set id = id; "
+        "when any do begin end end end"));
     for (const char* table : {"sfatdetay", "sbaslik", "carikart", "stkokunan", "stok", "urunler", "alfatdetay"})
         db.exec(QStringLiteral(
                     "create trigger bench_slow_%1 for %1 active after insert or update or delete position 30 as "
@@ -1088,6 +1093,35 @@ void prepareStore(Db& db, int terminals, int salesEach, const Hostility& h) {
                     .arg(QLatin1String(table)));
     db.commit();
 }
+
+// The gate that slow commits wait for: held by a transaction of its own,
+// let go for a moment every `holdMs`, on a connection and thread of its own.
+class CommitGate {
+public:
+    CommitGate(QString server, QString path, int holdMs)
+        : thread_([this, server = std::move(server), path = std::move(path), holdMs] { run(server, path, holdMs); }) {}
+    ~CommitGate() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    void run(const QString& server, const QString& path, int holdMs) {
+        try {
+            Db db(server, path);
+            while (!stop_) {
+                db.exec(QStringLiteral("update bench_gate set id = id"));
+                for (int held = 0; held < holdMs && !stop_; held += 50)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                db.commit();
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bench_store: the commit gate failed: %s\n", e.what());
+        }
+    }
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 // The failing links: short and long freezes and cuts, drawn from the seed,
 // on a thread of their own so that a desktop step waiting for a lock does
@@ -2076,6 +2110,7 @@ int runStore(const QString& self, int n, int salesEach, double rttMs, int limitS
     Db deskDb(QStringLiteral("127.0.0.1/%1").arg(deskLink->port()), store.path(), 5);
     Desktop desk(deskDb, n, salesEach, h.seed * 4242u + static_cast<unsigned>(n));
     SnapshotWatch snapshots(db);
+    CommitGate gate(server, store.path(), h.gateHoldMs);
 
     // BENCH_KEEP_WORK keeps each terminal's log, results and last slip.
     QTemporaryDir work;

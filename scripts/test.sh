@@ -86,16 +86,14 @@ screens_on_x "${TERMINAL_BUILD_DIR:-build}"
 # at once), the desktop stand-in working under them, and half of the links
 # losing commit answers, freezing and being cut; then the check of the whole
 # database. Its exit status is the check's verdict: any inconsistency fails
-# the run, except the kinds BENCH_KNOWN_FAULTS names, faults of the terminal
-# already reported and waiting for their fix (printed all the same; take a
-# kind out once its fix is in). Seed 1 gives failing links on terminals 1
-# and 3, one on each shared sale. It takes about a minute.
+# the run (BENCH_KNOWN_FAULTS can name kinds of a fault already reported and
+# waiting for its fix, printed but not failing). Seed 1 gives failing links
+# on terminals 1 and 3, one on each shared sale. It takes about a minute.
 echo "=== ${TERMINAL_BUILD_DIR:-build}: short hostile store day (bench_store) and its consistency check"
 BENCH_TERMINALS=${BENCH_TERMINALS:-4} BENCH_SALES_PER_TERMINAL=${BENCH_SALES_PER_TERMINAL:-2} \
   BENCH_TIME_LIMIT_S=${BENCH_TIME_LIMIT_S:-100} BENCH_SEED=${BENCH_SEED:-1} \
   BENCH_HOSTILE_SHARE=${BENCH_HOSTILE_SHARE:-50} BENCH_LOST_ANSWERS=${BENCH_LOST_ANSWERS:-20} \
   BENCH_FREEZE_EVERY_S=${BENCH_FREEZE_EVERY_S:-30} BENCH_DROP_EVERY_S=${BENCH_DROP_EVERY_S:-30} \
-  BENCH_KNOWN_FAULTS=${BENCH_KNOWN_FAULTS-"printed slip's total"} \
   timeout -s KILL 150 "${TERMINAL_BUILD_DIR:-build}/bench/bench_store"
 
 # A small generated store and the lookups on it: the generator's SQL still
