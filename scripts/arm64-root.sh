@@ -35,7 +35,9 @@ bash scripts/install-deps.sh crossbuild-essential-arm64 qemu-user-static
 # root's DEBIAN folder, they make the root a package tree to it, so that the
 # arm64 package's dependencies are read as the native package's are (the
 # cross-build's packaging points dpkg-shlibdeps here: cmake/Packaging.cmake).
-# A separate step, so that a root made before it gets them too.
+# The packager checks what dpkg-shlibdeps made of them against which
+# package ships which file, listed beside them in DEBIAN/files ("package
+# path" a line). A separate step, so that a root made before it gets them too.
 gather_shlibs() {
   local deb ctrl
   rm -rf "$arm64_root/DEBIAN"
@@ -43,16 +45,18 @@ gather_shlibs() {
   ctrl=$(mktemp -d)
   for deb in "$build"/debs/*_arm64.deb; do
     rm -f "$ctrl"/*
-    dpkg-deb --ctrl-tarfile "$deb" | tar -x -C "$ctrl" --wildcards './symbols' './shlibs' 2>/dev/null || true
+    dpkg-deb --ctrl-tarfile "$deb" | tar -x -C "$ctrl" --wildcards './control' './symbols' './shlibs' 2>/dev/null || true
     [[ -f $ctrl/symbols ]] && cat "$ctrl/symbols" >>"$arm64_root/DEBIAN/symbols"
     [[ -f $ctrl/shlibs ]] && cat "$ctrl/shlibs" >>"$arm64_root/DEBIAN/shlibs"
+    dpkg-deb -c "$deb" | awk -v p="$(sed -n 's/^Package: //p' "$ctrl/control")" '{ print p, $6 }' \
+      >>"$arm64_root/DEBIAN/files"
   done
   rm -rf "$ctrl"
   touch "$arm64_root/DEBIAN/.complete"
 }
 
 if [[ -f $arm64_root/.complete ]]; then
-  [[ -f $arm64_root/DEBIAN/.complete ]] || gather_shlibs
+  [[ -f $arm64_root/DEBIAN/.complete && -f $arm64_root/DEBIAN/files ]] || gather_shlibs
   exit 0
 fi
 

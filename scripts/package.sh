@@ -76,17 +76,15 @@ if [[ $arch != "$native" ]]; then
   # a library whose package it cannot tell, and a cross-build's libraries
   # are told to it by hand (build-arm64/root/DEBIAN). So every library the
   # program names must be in a package the Depends name: which package, is
-  # read here from the downloaded packages' own file lists.
+  # read from the downloaded packages' own file lists (DEBIAN/files).
   depended=$(dpkg-deb --field "$deb" Depends | tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//')
-  shipped=$(for d in "$arm64_build"/debs/*_"$arch".deb; do
-      dpkg-deb -c "$d" | awk -v p="$(dpkg-deb --field "$d" Package)" '{ print p, $6 }'
-    done)
   program=$(mktemp -d)
   dpkg-deb -x "$deb" "$program"
   missing=0
   for soname in $(LC_ALL=C readelf -d "$program/usr/bin/store-terminal" |
       sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    owner=$(awk -v s="$soname" '{ n = split($2, part, "/") } part[n] == s { print $1; exit }' <<<"$shipped")
+    owner=$(awk -v s="$soname" '{ n = split($2, part, "/") } part[n] == s { print $1; exit }' \
+      "$arm64_build/root/DEBIAN/files")
     if [[ -z $owner ]] || ! grep -qxF "$owner" <<<"$depended"; then
       echo "FAIL: $soname (${owner:-in no package}) is not among the dependencies" >&2
       missing=1
