@@ -58,6 +58,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -250,13 +251,12 @@ private:
     // The clerk's pause: the terminal's event loop runs meanwhile, as it
     // does between key presses (its transaction ends at a pause, a lines
     // screen reads its lines again once a lost link is back).
+    // It sleeps in the event loop itself, so that fifty terminals waiting
+    // cost the machine nothing.
     void waitMs(int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(std::min<qint64>(20, std::max<qint64>(1, ms - t.elapsed())));
-        }
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     void pause() { waitMs(std::uniform_int_distribution<int>(thinkMin_, thinkMax_)(rng_)); }
 
@@ -1498,6 +1498,7 @@ private:
 
 struct Results {
     std::map<QString, std::vector<double>> times;                 // step -> ms
+    std::map<QString, std::vector<double>> soundTimes;            // the same, of the terminals whose links do not fail
     std::map<QString, std::map<QString, int>> errors;             // kind -> "step: box: text -> then" -> count
     std::set<int> closedSales;
     // What the clerks were told, the last word on each: tag ('A' sale
@@ -1528,7 +1529,7 @@ struct Results {
 
 char firstChar(const QString& s) { return s.isEmpty() ? '?' : s.at(0).toLatin1(); }
 
-void readResults(int terminal, const QString& file, Results& r) {
+void readResults(int terminal, bool failingLink, const QString& file, Results& r) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
         ++r.missing;
@@ -1541,8 +1542,11 @@ void readResults(int terminal, const QString& file, Results& r) {
         const QString& tag = c[0];
         const char told = firstChar(c.value(c.size() - 1));
         const QString pair = c.value(1) + QLatin1Char('\t') + c.value(2);
-        if (tag == QLatin1String("T") && c.size() >= 3)
+        if (tag == QLatin1String("T") && c.size() >= 3) {
             r.times[c[1]].push_back(c[2].toDouble());
+            if (!failingLink)
+                r.soundTimes[c[1]].push_back(c[2].toDouble());
+        }
         else if (tag == QLatin1String("E") && c.size() >= 6)
             ++r.errors[c[3]][c[1] + QStringLiteral(": ") + c[2] + QStringLiteral(": ") + c[4] +
                              QStringLiteral(" -> ") + c[5]];
@@ -1593,14 +1597,20 @@ void printTable(int n, double seconds, const Results& r, const Desktop& desk, co
     const char* order[] = {"scan", "+", "-", "grid edit", "hesapla", "closing", "reprint", "discount",
                            "payment", "accounts: statement", "count: scan", "count: reading", "price change",
                            "card: search", "card save", "initial stock", "purchase: scan", "purchase: +"};
+    auto row = [](const QString& name, const std::vector<double>& v) {
+        std::printf("%-20s %7zu %9.1f %9.1f %9.1f\n", name.toUtf8().constData(), v.size(), percentile(v, 0.5),
+                    percentile(v, 0.95), *std::max_element(v.begin(), v.end()));
+    };
     for (const char* name : order) {
         const auto it = r.times.find(QString::fromUtf8(name));
-        if (it == r.times.end())
-            continue;
-        const auto& v = it->second;
-        std::printf("%-20s %7zu %9.1f %9.1f %9.1f\n", name, v.size(), percentile(v, 0.5), percentile(v, 0.95),
-                    *std::max_element(v.begin(), v.end()));
+        if (it != r.times.end())
+            row(it->first, it->second);
     }
+    // The load alone, without the waits of a failing link of one's own.
+    if (hostileLinks > 0)
+        for (const char* name : {"scan", "+"})
+            if (const auto it = r.soundTimes.find(QString::fromUtf8(name)); it != r.soundTimes.end())
+                row(it->first + QStringLiteral(", sound links"), it->second);
     int total = 0;
     for (const auto& [kind, texts] : r.errors)
         for (const auto& [text, count] : texts)
@@ -2178,7 +2188,7 @@ int runStore(const QString& self, int n, int salesEach, double rttMs, int limitS
     Results r;
     for (int k = 0; k < n; ++k) {
         const QString dir = QDir(work.path()).filePath(QStringLiteral("t%1").arg(k));
-        readResults(k, dir + QStringLiteral(".txt"), r);
+        readResults(k, hostile[static_cast<std::size_t>(k)], dir + QStringLiteral(".txt"), r);
         if (children[static_cast<std::size_t>(k)]->exitCode() != 0) {
             QFile log(dir + QStringLiteral(".log"));
             if (log.open(QIODevice::ReadOnly))
