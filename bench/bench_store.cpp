@@ -1469,14 +1469,18 @@ private:
                  {no, no, id});
     }
 
-    // Now and then a sale still open is deleted with its lines.
+    // Now and then a sale still open is deleted with its lines, the header
+    // first: a terminal's line write then waits for it and finds the sale
+    // gone. Lines deleted first would let a line committed between the two
+    // deletes outlive its header, an orphan of the desktop's own making that
+    // the check could not tell from a terminal's.
     void deleteHeader() {
         const int id = randomSale(false);
         const auto st = db_.rows(QStringLiteral("select satak from sbaslik where satid = :i"), {id});
         if (st.empty() || st[0][0] != QStringLiteral("A"))
             return;
-        db_.exec(QStringLiteral("delete from sfatdetay where sfatbasid = :b"), {id});
         db_.exec(QStringLiteral("delete from sbaslik where satid = :i and satak = 'A'"), {id});
+        db_.exec(QStringLiteral("delete from sfatdetay where sfatbasid = :b"), {id});
         pending_.deleted = id;
     }
 
