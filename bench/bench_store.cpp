@@ -42,6 +42,11 @@
 //   freezes of a failing link), BENCH_FREEZE_S ("2 4"), BENCH_LONG_FREEZE_S
 //   (17: once on half the failing links, longer than the terminal's 15 s
 //   answer time), BENCH_DROP_EVERY_S (60: mean time between cuts).
+// And: BENCH_SNAPSHOT_MS (1000: how often MON$DATABASE is sampled, 0 not
+// at all), BENCH_KEEP_WORK (keep each terminal's log, results and slip),
+// BENCH_KNOWN_FAULTS (kinds of findings printed but not failing the day),
+// BENCH_TAMPER (spoil one thing of each kind after the day: the check must
+// find each).
 // Needs the test server (TERMINAL_TEST_SERVER).
 
 #include <QApplication>
