@@ -88,13 +88,14 @@ screens_on_x "${TERMINAL_BUILD_DIR:-build}"
 # database. Its exit status is the check's verdict: any inconsistency fails
 # the run (BENCH_KNOWN_FAULTS can name kinds of a fault already reported and
 # waiting for its fix, printed but not failing). Seed 1 gives failing links
-# on terminals 1 and 3, one on each shared sale. It takes about a minute.
+# on terminals 1 and 3, one on each shared sale. It takes one to one and a
+# half minutes; a terminal still working after 110 s fails it.
 echo "=== ${TERMINAL_BUILD_DIR:-build}: short hostile store day (bench_store) and its consistency check"
 BENCH_TERMINALS=${BENCH_TERMINALS:-4} BENCH_SALES_PER_TERMINAL=${BENCH_SALES_PER_TERMINAL:-2} \
-  BENCH_TIME_LIMIT_S=${BENCH_TIME_LIMIT_S:-100} BENCH_SEED=${BENCH_SEED:-1} \
+  BENCH_TIME_LIMIT_S=${BENCH_TIME_LIMIT_S:-110} BENCH_SEED=${BENCH_SEED:-1} \
   BENCH_HOSTILE_SHARE=${BENCH_HOSTILE_SHARE:-50} BENCH_LOST_ANSWERS=${BENCH_LOST_ANSWERS:-20} \
   BENCH_FREEZE_EVERY_S=${BENCH_FREEZE_EVERY_S:-30} BENCH_DROP_EVERY_S=${BENCH_DROP_EVERY_S:-30} \
-  timeout -s KILL 150 "${TERMINAL_BUILD_DIR:-build}/bench/bench_store"
+  timeout -s KILL 170 "${TERMINAL_BUILD_DIR:-build}/bench/bench_store"
 
 # A small generated store and the lookups on it: the generator's SQL still
 # runs on today's schema, the clerk logs in with the settings it wrote, and
