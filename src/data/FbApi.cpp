@@ -83,9 +83,24 @@ bool rowHeldByAnotherWriter(const intptr_t* errors) {
                code == isc_lock_timeout;
     });
 }
+// The server is there but lets no one in (it is starting or stopping);
+// nothing was done. A database shut down counts as a lost connection.
+bool serverNotLettingIn(const intptr_t* errors) {
+    return anyCode(errors, [](intptr_t code) { return code == isc_login_error; });
+}
 } // namespace
 
 bool connectionLost(const intptr_t* errors) { return anyCode(errors, isConnectionLoss); }
+
+QString plainWords(const intptr_t* errors) {
+    if (connectionLost(errors))
+        return Connection::lostConnectionText();
+    if (rowHeldByAnotherWriter(errors))
+        return QStringLiteral("Bu kayıt şu anda başka bir kullanıcıda..\n\rBiraz sonra tekrar deneyin.");
+    if (serverNotLettingIn(errors))
+        return QStringLiteral("Sunucu şu anda bağlantı kabul etmiyor..\n\rBiraz sonra tekrar deneyin.");
+    return {};
+}
 
 DatabaseError Status::error() {
     char text[4096];
@@ -97,14 +112,13 @@ DatabaseError Status::error() {
     QString message = QString::fromUtf8(text).trimmed();
     if (message.isEmpty())
         message = QStringLiteral("Unknown database error");
-    if (rowHeldByAnotherWriter(errors))
-        message = QStringLiteral("Bu kayıt şu anda başka bir kullanıcıda..\n\rBiraz sonra tekrar deneyin.");
     const bool lost = fb::connectionLost(errors);
-    if (lost) {
-        // The client library's own words are English; the clerk reads the
-        // terminal's, and the log keeps the server's code and text.
-        qWarning().noquote() << "database connection lost:" << gds << message;
-        message = Connection::lostConnectionText();
+    if (const QString plain = plainWords(errors); !plain.isEmpty()) {
+        // The client library's and the server's own words are English; the
+        // clerk reads the terminal's, and the log keeps the server's code
+        // and text.
+        qWarning().noquote() << "database:" << gds << message;
+        message = plain;
     }
     return DatabaseError(message, sql, gds, lost);
 }

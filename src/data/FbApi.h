@@ -22,6 +22,10 @@ Firebird::IUtil* util();
 
 // Whether a status vector says that the connection to the server is gone.
 bool connectionLost(const intptr_t* errors);
+// What the clerk reads for an error the server gives in its own English
+// words, when the terminal has plain words of its own for it; empty when not
+// (the server's text then stands, for the data layer's users).
+QString plainWords(const intptr_t* errors);
 
 // A status vector for one call or a short run of calls.
 class Status {
