@@ -555,11 +555,20 @@ void Connection::Impl::endIdleTransaction() {
         // attaches afresh when the link is what failed.
         qWarning("data: ending an idle transaction failed: %s (gds %ld)", qUtf8Printable(e.message()),
                  static_cast<long>(e.gdsCode()));
-        const bool wasLive = live;
-        forgetAttachment();
-        live = wasLive;
-        watchdog.clearFired();
+        letAttachmentGo();
     }
+}
+
+void Connection::Impl::letAttachmentGo() {
+    const bool wasLive = live;
+    // A server gone meanwhile only makes the detach fail, which nobody
+    // waits for.
+    try {
+        forgetAttachment();
+    } catch (...) {
+    }
+    live = wasLive;
+    watchdog.clearFired();
 }
 
 void Connection::Impl::scheduleIdleRelease() {
@@ -583,17 +592,11 @@ void Connection::Impl::releaseIdle() {
         if (!attachment)
             return;
     }
-    const bool wasLive = live;  // a screen still shows its rows; its next call attaches again
     // Its prepared statements hold the tables the desktop program may want
     // to change, and a database shut down for maintenance would have to
-    // throw the terminal off; the next connect attaches afresh. A server
-    // gone meanwhile only makes the detach fail, which nobody waits for.
-    try {
-        forgetAttachment();
-    } catch (...) {
-    }
-    live = wasLive;
-    watchdog.clearFired();
+    // throw the terminal off; the next call attaches afresh, and a screen
+    // still showing its rows keeps them.
+    letAttachmentGo();
 }
 
 void Connection::connect() {

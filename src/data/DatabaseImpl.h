@@ -75,6 +75,10 @@ struct Connection::Impl {
     // After the last call of a run: both timers count from here.
     void callsPaused();
     void endIdleTransaction();
+    // Lets the attachment go (as forgetAttachment) while the connection
+    // stays live as the screens see it: they keep their rows, and their next
+    // call attaches again.
+    void letAttachmentGo();
     // Commits; every open query fetches the rest of its rows and lets its
     // cursor go, and stays open on them.
     void commitKeepingRows();
