@@ -42,7 +42,7 @@ const QString WriteTotals = QStringLiteral(
     "p_asfid type of column carikart.ckasfid = :CKASFID, p_side type of column carikart.ckodtip = :CKODTIP, "
     "p_kind type of column carikart.cktip = :CKTIP, p_number type of column sbaslik.satfatno = :SATFATNO) "
     "returns (o_state smallint, o_geneltop double precision) as "
-    "declare total numeric(18,2) = 0; declare amount numeric(18,2); declare grand double precision; "
+    "declare total numeric(18,2) = 0; declare amount numeric(18,2); declare discount numeric(18,2); "
     "declare uid type of column sfatdetay.sfatuid; declare ad type of column sfatdetay.sfaturunad; "
     "declare barkod type of column sfatdetay.sfaturunbarkod; declare miktar type of column sfatdetay.sfatmiktar; "
     "declare ak type of column sfatdetay.sfatak; "
@@ -63,16 +63,15 @@ const QString WriteTotals = QStringLiteral(
     "insert into stok (stasfno, stuid, stuad, stasid, stbarkod, sttip, stadet, stistarih) "
     "values (:p_fatno, :uid, :ad, :p_asid, :barkod, :p_out, -coalesce(:miktar, 0), null); "
     "end "
-    "grand = total; ") +
     // The discount is worked out in exact decimals and rounded to the kuruş
     // (halves away from zero), so that the account is charged exactly the
-    // grand total the screen and the slip show.
+    // grand total the screen and the slip show. The header is locked, so its
+    // percent is the one the update below sees.
+    "select round(cast(:total * coalesce(satekiskyuzde, 0) as numeric(18,4)) / 100, 2) from sbaslik "
+    "where satid = :p_satid into :discount; ") +
     updateOpenHeader(QStringLiteral(
-        "sattoplam = :grand, satekiskonto = round(cast(:total * coalesce(satekiskyuzde, 0) as numeric(18,4)) / 100, 2), "
-        "satisktoplam = round(cast(:total * coalesce(satekiskyuzde, 0) as numeric(18,4)) / 100, 2), "
-        "sataratoplam = :total - round(cast(:total * coalesce(satekiskyuzde, 0) as numeric(18,4)) / 100, 2), "
-        "satkdvtop = 0, satotvtop = 0, "
-        "satgeneltop = :total - round(cast(:total * coalesce(satekiskyuzde, 0) as numeric(18,4)) / 100, 2), "
+        "sattoplam = :total, satekiskonto = :discount, satisktoplam = :discount, "
+        "sataratoplam = :total - :discount, satkdvtop = 0, satotvtop = 0, satgeneltop = :total - :discount, "
         "sattipi = :p_tipi, satkul = :p_user, satsatan = :p_user, satak = iif(:p_close = 1, 'K', satak)")) +
     QStringLiteral(
         "select satgeneltop from sbaslik where satid = :p_satid into :o_geneltop; "

@@ -710,12 +710,13 @@ void TForm8::BitBtn1Click() {
     storePendingLineEdit();
     if (linesWereShown)
         ib2.refresh();
-    if (const sales::StoredHeader stored = sales::storedHeader(terminal.connection(), closing.headerId());
+    const QString saleId = closing.headerId();
+    if (const sales::StoredHeader stored = sales::storedHeader(terminal.connection(), saleId);
         stored.state == sales::HeaderState::Closed)
         showGrandTotal(stored.grandTotal);
     sales::SlipInput input;
     input.invoiceNo = Label6->caption();
-    input.saleId = closing.headerId();
+    input.saleId = saleId;
     input.customerId = Edit3->text();
     input.userName = terminal.userName();
     input.runningTotal = Label5->caption();
