@@ -2,7 +2,8 @@
 # Installs from Debian's packages everything needed to build the terminal and
 # run its tests (compiler, Qt, Firebird client, embedded engine, server and
 # isql, libsodium, GoogleTest, an X server with a window manager for the
-# screen tests, the screenshots and the VNC view), and the packages named on
+# screen tests, the screenshots and the VNC view, debootstrap for the Debian
+# 13 root of the Firebird 4 test server), and the packages named on
 # the command line (the packaging and cross-build scripts name theirs). Does
 # nothing when all of it is already there, so the test command can call it
 # every time. Refuses, before touching anything, an install that would
@@ -18,6 +19,7 @@ packages=(
   qt6-qpa-plugins openbox x11-utils
   xvfb xauth fonts-dejavu-core fonts-liberation fonts-crosextra-carlito fonts-wine
   x11vnc
+  debootstrap
   "$@"
 )
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <exception>
 #include <future>
+#include <map>
+#include <mutex>
 
 #include "data/DatabaseImpl.h"
 #include "data/SqlText.h"
@@ -464,6 +466,55 @@ const RoundTrips& Connection::roundTrips() const { return impl_->trips; }
 void Connection::resetRoundTrips() { impl_->trips = RoundTrips{}; }
 
 namespace {
+
+// Firebird 4 and later answer with types a Firebird 3 client cannot read
+// ("Data type unknown"): CURRENT_TIMESTAMP and the monitoring tables' dates
+// with a time zone, SUM over NUMERIC as a 128-bit numeric. Such an engine is
+// asked at attach to describe them as Firebird 3 did. The item is
+// isc_dpb_set_bind of Firebird 4's headers; a Firebird 3 client passes it on
+// unread, and a Firebird 3 server is never sent it.
+constexpr unsigned char dpbSetBind = 93;
+constexpr const char* legacyBinds = "time zone to legacy; decfloat to legacy; int128 to legacy";
+
+// Whether the engine behind a connect string has the newer types, as learned
+// at the first attach to it: its database's on-disk structure is 13 or later
+// exactly when the engine is Firebird 4 or later. Kept for the process, so a
+// terminal asks once, not at every attach.
+std::mutex newTypesLock;
+std::map<QString, bool>& newTypesByTarget() {
+    static std::map<QString, bool> known;
+    return known;
+}
+
+std::optional<bool> knownNewTypes(const QString& target) {
+    const std::lock_guard<std::mutex> guard(newTypesLock);
+    const auto& known = newTypesByTarget();
+    if (const auto it = known.find(target); it != known.end())
+        return it->second;
+    return std::nullopt;
+}
+
+void rememberNewTypes(const QString& target, bool newTypes) {
+    const std::lock_guard<std::mutex> guard(newTypesLock);
+    newTypesByTarget()[target] = newTypes;
+}
+
+// The major version of the database's on-disk structure.
+int odsMajor(IAttachment* att) {
+    fb::Status s;
+    const unsigned char items[] = {isc_info_ods_version, isc_info_end};
+    unsigned char answer[16] = {};
+    att->getInfo(s.get(), sizeof items, items, sizeof answer, answer);
+    s.check();
+    if (answer[0] != isc_info_ods_version)
+        return 0;
+    const unsigned length = answer[1] | (answer[2] << 8);
+    int value = 0;
+    for (unsigned i = 0; i < length && i < 4 && 3 + i < sizeof answer; ++i)
+        value |= answer[3 + i] << (8 * i);
+    return value;
+}
+
 bool sameTarget(const ConnectionSettings& a, const ConnectionSettings& b) {
     return a.hostName.trimmed() == b.hostName.trimmed() && a.databaseName == b.databaseName &&
            a.userName == b.userName && a.password == b.password && a.charSet == b.charSet;
@@ -471,6 +522,26 @@ bool sameTarget(const ConnectionSettings& a, const ConnectionSettings& b) {
 } // namespace
 
 void Connection::Impl::attachFresh(bool create) {
+    const QString target = self->connectString();
+    const std::optional<bool> newTypes = knownNewTypes(target);
+    attachOnce(create, newTypes.value_or(false));
+    if (newTypes)
+        return;
+    ++trips.attach;  // the question below is part of a first attach
+    bool learned = false;
+    {
+        Call call(*this);
+        learned = odsMajor(attachment) >= 13;
+    }
+    rememberNewTypes(target, learned);
+    if (learned) {
+        // Attached without the binds: once again with them, now the file exists.
+        forgetAttachment();
+        attachOnce(false, true);
+    }
+}
+
+void Connection::Impl::attachOnce(bool create, bool legacyTypes) {
     fb::Status s;
     if (!provider)
         provider = fb::master()->getDispatcher();
@@ -488,6 +559,8 @@ void Connection::Impl::attachFresh(bool create) {
         dpb->insertString(s.get(), isc_dpb_set_db_charset, "UTF8");
     if (remote() && answerSeconds > 0)
         dpb->insertInt(s.get(), isc_dpb_connect_timeout, answerSeconds);
+    if (legacyTypes)
+        dpb->insertString(s.get(), dpbSetBind, legacyBinds);
     s.check();
     const unsigned length = dpb->getBufferLength(s.get());
     const unsigned char* buffer = dpb->getBuffer(s.get());

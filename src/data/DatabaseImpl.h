@@ -121,6 +121,9 @@ struct Connection::Impl {
     // A new attachment with the current settings (no event); `create` makes
     // the database file first.
     void attachFresh(bool create = false);
+    // One attach (or create), with the binds a Firebird 4 or later engine
+    // needs for this client when `legacyTypes`.
+    void attachOnce(bool create, bool legacyTypes);
     // Tells the watchdog how to ask this server whether it is alive.
     void setUpProbe();
     bool remote() const { return !settings.hostName.trimmed().isEmpty(); }

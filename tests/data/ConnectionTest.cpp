@@ -2,7 +2,10 @@
 // closing every screen's queries and committing, commit and commit
 // retaining, and the round trips they cost.
 
+#include <QDateTime>
 #include <QElapsedTimer>
+
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "DataFixture.h"
@@ -17,6 +20,7 @@ namespace {
 DATA_LAYER_SUITE(ConnectionLife);
 DATA_LAYER_SUITE(TransactionLife);
 DATA_LAYER_SUITE(RoundTripCount);
+DATA_LAYER_SUITE(ServerTypes);
 
 TEST_P(ConnectionLife, ConnectRunsAfterConnectOnce) {
     int after = 0;
@@ -261,6 +265,13 @@ TEST_P(TransactionLife, LockedRowFailsAfterTheLockTimeout) {
 // saves.
 TEST_P(RoundTripCount, CountsMoveAsExpected) {
     seedProducts();
+    {
+        // The process's first attach to a database also asks for its format,
+        // once; this one learns it, so the counts below are a terminal's own.
+        Connection first;
+        db->configure(first, viaServer());
+        first.connect();
+    }
     Query q(conn);
     q.packetSize = 10;
     q.setSql(QStringLiteral("select * from urunler where uid = :id"));
@@ -375,6 +386,40 @@ TEST_P(RoundTripCount, StatementsOutliveTheQueriesThatPreparedThem) {
     openOnce();
     EXPECT_EQ(conn.roundTrips().attach, 1u);
     EXPECT_EQ(conn.roundTrips().prepare, 1u);
+}
+
+// A Firebird 4 or later server answers with types this client may not know:
+// the server's clock with its time zone, a sum of money as a 128-bit
+// numeric, a decimal float. Each must read as the Firebird 3 types it stands
+// for, from the terminal's statements and from the monitoring tables, on an
+// attachment that learned the server's kind and on one that knew it already.
+TEST_P(ServerTypes, NewerTypesReadAsTheOlderOnes) {
+    db->exec(QStringLiteral("insert into urunler (uid, ukod, uad, usonsatfiy, uakpas) values (1, 'K1', 'P1', 12.25, 'A')"));
+    db->exec(QStringLiteral("insert into urunler (uid, ukod, uad, usonsatfiy, uakpas) values (2, 'K2', 'P2', 0.5, 'A')"));
+    for (int attach = 0; attach < 2; ++attach) {
+        SCOPED_TRACE(attach == 0 ? "first attach" : "a later attach");
+        Connection c;
+        db->configure(c, viaServer());
+        Query q(c);
+        // Firebird 3 has no decimal float to ask for.
+        const bool decfloat = testsupport::TestDb::serverOnly();
+        q.setSql(QStringLiteral(
+                     "select current_timestamp, current_time, localtimestamp, sum(cast(usonsatfiy as numeric(18, 2))), "
+                     "%1 from urunler")
+                     .arg(decfloat ? QStringLiteral("cast(sum(usonsatfiy) as decfloat(16))") : QStringLiteral("sum(usonsatfiy)")));
+        ASSERT_NO_THROW(q.open());
+        EXPECT_LT(std::abs(q.field(0).value().toDateTime().secsTo(QDateTime::currentDateTime())), 120);
+        EXPECT_TRUE(q.field(1).value().toTime().isValid());
+        EXPECT_EQ(q.field(3).scale(), 2);
+        EXPECT_DOUBLE_EQ(q.field(3).asCurrency(), 12.75);
+        EXPECT_DOUBLE_EQ(q.field(4).asFloat(), 12.75);
+        q.close();
+        Query mon(c);
+        mon.setSql(QStringLiteral("select * from mon$database"));
+        ASSERT_NO_THROW(mon.open());
+        EXPECT_TRUE(mon.fieldByName(QStringLiteral("MON$CREATION_DATE")).value().toDateTime().isValid());
+        c.disconnect();
+    }
 }
 
 } // namespace

@@ -92,6 +92,23 @@ QString sqlLiteral(const QString& text) {
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+// How isql and gfix name the database at `file` and who they are there: the
+// file itself as SYSDBA of the embedded engine, or, when the test server
+// alone may open its files, the file on that server with the tests' password.
+QString toolTarget(const QString& file) {
+    return TestDb::serverOnly() ? TestDb::serverAddress() + QLatin1Char(':') + file : file;
+}
+QString isqlCredentials() {
+    return TestDb::serverOnly() ? QStringLiteral("user 'SYSDBA' password %1").arg(sqlLiteral(TestDb::password()))
+                                : QStringLiteral("user 'SYSDBA'");
+}
+QStringList gfixCredentials() {
+    QStringList args{QStringLiteral("-user"), QStringLiteral("SYSDBA")};
+    if (TestDb::serverOnly())
+        args << QStringLiteral("-password") << TestDb::password();
+    return args;
+}
+
 // Runs the scripts that make a new database file at `file`.
 void buildDatabase(const QString& file, const QByteArray& scripts) {
     const QString scriptFile = file + QStringLiteral(".sql");
@@ -99,8 +116,8 @@ void buildDatabase(const QString& file, const QByteArray& scripts) {
         QFile f(scriptFile);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             fail(QStringLiteral("cannot write %1: %2").arg(scriptFile, f.errorString()));
-        f.write(QStringLiteral("set names UTF8;\ncreate database %1 user 'SYSDBA' default character set UTF8;\n")
-                    .arg(sqlLiteral(file))
+        f.write(QStringLiteral("set names UTF8;\ncreate database %1 %2 default character set UTF8;\n")
+                    .arg(sqlLiteral(toolTarget(file)), isqlCredentials())
                     .toUtf8());
         f.write(scripts);
     }
@@ -109,7 +126,7 @@ void buildDatabase(const QString& file, const QByteArray& scripts) {
                 {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
                  QStringLiteral("-i"), scriptFile});
         runTool(toolPath(QStringLiteral("gfix")),
-                {QStringLiteral("-write"), QStringLiteral("async"), file, QStringLiteral("-user"), QStringLiteral("SYSDBA")});
+                QStringList{QStringLiteral("-write"), QStringLiteral("async"), toolTarget(file)} + gfixCredentials());
     } catch (...) {
         QFile::remove(scriptFile);
         QFile::remove(file);
@@ -130,6 +147,9 @@ QString templateFor(TestDb::Content content) {
 
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData("recipe 2: isql, gfix -write async\n");  // change when buildDatabase changes
+    // A file the Firebird 4 server made is of a format the Firebird 3 engine cannot open.
+    if (TestDb::serverOnly())
+        hash.addData(QStringLiteral("made by the Firebird %1 server\n").arg(TestDb::serverVersion()).toUtf8());
     hash.addData(scripts);
     hash.addData(isqlInfo.canonicalFilePath().toUtf8());
     hash.addData(QByteArray::number(isqlInfo.lastModified().toMSecsSinceEpoch()));
@@ -263,7 +283,9 @@ QString isqlOn(const QString& path, const QString& body, const QString& what) {
         QFile f(scriptFile);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             fail(QStringLiteral("cannot write %1: %2").arg(scriptFile, f.errorString()));
-        f.write(QStringLiteral("set names UTF8;\nconnect %1 user 'SYSDBA';\n%2\n").arg(sqlLiteral(path), body).toUtf8());
+        f.write(QStringLiteral("set names UTF8;\nconnect %1 %2;\n%3\n")
+                    .arg(sqlLiteral(toolTarget(path)), isqlCredentials(), body)
+                    .toUtf8());
     }
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -310,10 +332,10 @@ TestDb::~TestDb() {
 }
 
 void TestDb::configure(data::Connection& conn, bool viaServer) const {
-    if (viaServer) {
+    if (viaServer || serverOnly()) {
         if (!serverAvailable())
             fail(QStringLiteral("no test server: TERMINAL_TEST_SERVER is not set (scripts/test.sh starts one)"));
-        if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
+        if (!serverOnly() && qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
             static bool warned = false;
             if (!warned)
                 qWarning("TestDb: FIREBIRD and FIREBIRD_LOCK are not set; the test server and this process"
@@ -426,5 +448,13 @@ QString TestDb::password() {
 QString TestDb::serverAddress() {
     return qEnvironmentVariable("TERMINAL_TEST_SERVER");
 }
+
+int TestDb::serverVersion() {
+    bool ok = false;
+    const int version = qEnvironmentVariableIntValue("TERMINAL_TEST_SERVER_VERSION", &ok);
+    return ok ? version : 3;
+}
+
+bool TestDb::serverOnly() { return serverAvailable() && serverVersion() >= 4; }
 
 } // namespace testsupport

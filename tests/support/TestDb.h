@@ -25,7 +25,8 @@ public:
     const QString& folder() const { return folder_; }
 
     // Points `conn` at this database: the embedded engine, or the loopback
-    // server when `viaServer` (requires serverAvailable()).
+    // server when `viaServer` or when the server alone can open it
+    // (serverOnly(); requires serverAvailable()).
     void configure(data::Connection& conn, bool viaServer = false) const;
 
     // Runs statements on an attachment of its own and commits (setup and
@@ -59,6 +60,13 @@ public:
     // "host/port" (env TERMINAL_TEST_SERVER); empty when none was started.
     static QString serverAddress();
     static bool serverAvailable() { return !serverAddress().isEmpty(); }
+    // The test server's major version (env TERMINAL_TEST_SERVER_VERSION, 3
+    // when unset).
+    static int serverVersion();
+    // True when this process's embedded engine cannot open the test server's
+    // files (a Firebird 4 server makes ODS 13): databases are then made,
+    // filled and checked through the server, and every connection goes there.
+    static bool serverOnly();
 
 private:
     QString folder_;
