@@ -2093,14 +2093,7 @@ int runStore(const QString& self, int n, int salesEach, double rttMs, int limitS
     TestDb store(TestDb::Content::SchemaOnly);
     // A store's database waits for the disk at every commit; the test
     // template does not.
-    {
-        QProcess gfix;
-        gfix.setProcessChannelMode(QProcess::MergedChannels);
-        gfix.start(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("sync"), store.path(),
-                                            QStringLiteral("-user"), QStringLiteral("SYSDBA")});
-        if (!gfix.waitForFinished(60000) || gfix.exitCode() != 0)
-            throw std::runtime_error("gfix -write sync failed: " + gfix.readAll().toStdString());
-    }
+    store.setForcedWrites(true);
     Db db(server, store.path());
     prepareStore(db, n, salesEach, h);
 

@@ -415,6 +415,15 @@ QString TestDb::scalar(const QString& sql, const std::vector<QVariant>& values) 
 
 QString TestDb::scriptsDir() { return dbScriptsDir(); }
 
+void TestDb::setForcedWrites(bool on) const {
+    // gfix needs the file to itself when the embedded engine opens it.
+    if (auto it = heldConnections().find(this); it != heldConnections().end())
+        heldConnections().erase(it);
+    runTool(toolPath(QStringLiteral("gfix")),
+            QStringList{QStringLiteral("-write"), on ? QStringLiteral("sync") : QStringLiteral("async"), toolTarget(path_)} +
+                gfixCredentials());
+}
+
 void TestDb::runIsql(const QString& script) const {
     // This process's embedded engine may hold the file alone: let it go;
     // exec() and scalar() attach again when next used.

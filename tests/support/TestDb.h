@@ -43,6 +43,9 @@ public:
     // Runs an isql script on this database (its own attachment, as SYSDBA),
     // once every other attachment of this process to it is closed.
     void runIsql(const QString& script) const;
+    // Whether every commit waits for the disk, as on a store's server (the
+    // templates are made without).
+    void setForcedWrites(bool on) const;
     // The db/ folder the databases are built from.
     static QString scriptsDir();
 
