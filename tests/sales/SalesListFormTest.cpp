@@ -527,6 +527,40 @@ TEST_F(SalesListTest, YeniSatisWritesTheFirmIntoItsOwnSaleWhenAnotherTerminalSta
     EXPECT_EQ(seen.firmaAdi, "YILDIZ MARKET");
 }
 
+// "Yeni Satış" writes only what a new sale is given: a column the desktop
+// stores in the new header while the firm is being given stays. And a
+// firm the server refuses leaves no blank open header behind.
+TEST_F(SalesListTest, YeniSatisWritesOnlyWhatItGivesAndLeavesNoBlankHeaderWhenTheFirmIsRefused) {
+    db.exec(QStringLiteral("create exception firm_refused 'Reddedildi'"));
+    db.exec(QStringLiteral("create table refuse (what varchar(20))"));
+    db.exec(QStringLiteral("create trigger refuse_firm for sbaslik before update as begin "
+                           "if (new.satfirmaid is not null and old.satfirmaid is null and "
+                           "exists (select 1 from refuse)) then exception firm_refused; end"));
+    TForm6& f = openList();
+    pickCustomer(Ali);
+    f.ib1.afterPost = [&] {
+        if (!f.ib1.fieldByName(QStringLiteral("SATFIRMAID")).isNull())
+            db.exec(QStringLiteral("update sbaslik set satalan1 = 'MASAÜSTÜ' where satid = ?"),
+                    {f.ib1.fieldByName(QStringLiteral("SATID")).value()});
+    };
+    testsupport::click(f.Button2);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    const QString id = db.scalar(QStringLiteral("select max(satid) from sbaslik"));
+    EXPECT_EQ(header(id, "satalan1"), QStringLiteral("MASAÜSTÜ"));
+    EXPECT_EQ(header(id, "satfirmaadi"), Ali);
+
+    f.ib1.afterPost = nullptr;
+    db.exec(QStringLiteral("insert into refuse values ('FIRM')"));
+    const QString before = db.scalar(QStringLiteral("select count(*) from sbaslik"));
+    const QString blankBefore = db.scalar(QStringLiteral("select count(*) from sbaslik where satfirmaid is null"));
+    dialogs.clear();
+    pickCustomer(Ali);
+    testsupport::click(f.Button2);
+    EXPECT_EQ(dialogs.errors().size(), 1) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from sbaslik")), before);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from sbaslik where satfirmaid is null")), blankBefore);
+}
+
 // "Yeni Satış" stores nothing before its customer is known, or every
 // "finish one sale, start the next" would leave a blank open sale in every
 // open list, here and on the desktop.
