@@ -312,7 +312,6 @@ void TForm9::Button4Click() {
     // database gave it: a card that was kept shows as stored, so that
     // "Kaydet" again, or the firm typed again, makes no second card.
     const QVariant firm = ib1.fieldByName(QStringLiteral("cid")).value();
-    firmLeft_ = firm.toLongLong();
     data::commitOrReadBack(
         terminal.transaction(),
         [this] {
@@ -323,7 +322,11 @@ void TForm9::Button4Click() {
             return data::rowExists(terminal.connection(), QStringLiteral("select cid from cari where cid = :KEY"),
                                    firm);
         });
-    showFirmAgain();
+    if (!ib1.active()) {
+        // The link went with the commit: the firm shows as stored.
+        firmLeft_ = firm.toLongLong();
+        showFirmAgain();
+    }
 }
 
 void TForm9::Button5Click() {

@@ -390,6 +390,29 @@ TEST_F(SalesListTest, KaydetOnASaleClosedElsewhereSaysSoAndStoresNothing) {
     EXPECT_EQ(header("3", "satak"), "K");
 }
 
+// The desktop stores another percent while the list shows the sale: "Kaydet"
+// writes nothing over it, says so, and the list shows the percent stored;
+// "Kaydet" again writes over what is shown now.
+TEST_F(SalesListTest, KaydetKeepsAPercentStoredElsewhereSinceTheListWasRead) {
+    TForm6& f = openList();
+    listHeaders(true);
+    clickRow(1);
+    ASSERT_EQ(f.Label4->caption(), "3");
+    db.exec(QStringLiteral("update sbaslik set satekiskyuzde = 12 where satid = 3"));
+    typeDiscount(QStringLiteral("15"));
+    testsupport::click(f.Button5);
+    EXPECT_EQ(dialogs.messages(), QStringList{data::RowChangedElsewhere::text()});
+    EXPECT_EQ(header("3", "satekiskyuzde"), "12");
+    EXPECT_EQ(f.Label4->caption(), "3");
+    EXPECT_EQ(f.Edit1->text(), "12");
+
+    dialogs.clear();
+    typeDiscount(QStringLiteral("15"));
+    testsupport::click(f.Button5);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(header("3", "satekiskyuzde"), "15");
+}
+
 TEST_F(SalesListTest, KaydetWithATextThatIsNoWholeNumberSendsNothing) {
     TForm6& f = openList();
     listHeaders(true);
