@@ -21,13 +21,18 @@
 //   - two terminals on one sale: one adds and deletes lines while the other
 //     closes, or both close at once;
 //   - after an error box the clerk does what a clerk does: looks at the
-//     screen, tries again or scans again, or leaves.
+//     screen, tries again or scans again, or leaves; told the link went
+//     on a "-", presses "-" again at once;
+//   - now and then the desktop acts between two steps of one clerk: it
+//     stores a price between the scan and the stock count's "Gir", and
+//     deletes a sale while the clerk's closing waits for it.
 // The desktop stand-in changes prices and names of the products on the
 // terminals' screens, closes and reopens sales and purchase invoices, adds
 // lines without taking the terminals' header lock, and deletes a header.
 //
 // Prints per N: actions per second; p50, p95 and max per step; the errors
-// shown to the clerks by kind with what the clerk did next; the check's
+// shown to the clerks by kind with what the clerk did next, and those whose
+// text is not Turkish (each a failure of the day); the check's
 // findings by kind with their rows; the oldest snapshot's worst lag.
 // Exit status 1 when the check finds anything.
 //
@@ -60,6 +65,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -182,6 +188,32 @@ QString errorKind(const QString& text) {
         t.contains(QLatin1String("network")) || t.contains(QLatin1String("connection")))
         return QStringLiteral("lost link");
     return QStringLiteral("other");
+}
+
+// Whether a box's text reads as the terminal's own Turkish: no word of the
+// client library's or the server's English in it (a clerk reads Turkish
+// only).
+bool readsAsTurkish(const QString& text) {
+    static const QSet<QString> english{
+        QStringLiteral("the"),        QStringLiteral("of"),          QStringLiteral("to"),
+        QStringLiteral("is"),         QStringLiteral("not"),         QStringLiteral("and"),
+        QStringLiteral("for"),        QStringLiteral("with"),        QStringLiteral("from"),
+        QStringLiteral("cannot"),     QStringLiteral("error"),       QStringLiteral("record"),
+        QStringLiteral("cursor"),     QStringLiteral("attempt"),     QStringLiteral("update"),
+        QStringLiteral("conflict"),   QStringLiteral("conflicts"),   QStringLiteral("deadlock"),
+        QStringLiteral("connection"), QStringLiteral("exception"),   QStringLiteral("invalid"),
+        QStringLiteral("database"),   QStringLiteral("failed"),      QStringLiteral("lock"),
+        QStringLiteral("transaction"), QStringLiteral("statement"),  QStringLiteral("column"),
+        QStringLiteral("table"),      QStringLiteral("unknown"),     QStringLiteral("internal"),
+        QStringLiteral("consistency"), QStringLiteral("reading"),    QStringLiteral("network"),
+        QStringLiteral("valid"),      QStringLiteral("integer"),     QStringLiteral("overflow"),
+        QStringLiteral("violation"),  QStringLiteral("erased"),      QStringLiteral("open"),
+    };
+    static const QRegularExpression words(QStringLiteral("[A-Za-z]+"));
+    for (auto it = words.globalMatch(text); it.hasNext();)
+        if (english.contains(it.next().captured().toLower()))
+            return false;
+    return true;
 }
 
 // How a clerk's write ended, as the screen told it: stored, not stored (the
@@ -308,7 +340,8 @@ private:
     }
     // The messages that say a step did what it was asked.
     static bool expectedMessage(const QString& text) {
-        for (const char* ok : {"Satış Yazdırıldı", "Ödeme İşlendi.", "Ürün Kaydedildi", "Stok Farkı Ayarlandı"})
+        for (const char* ok :
+             {"Satış Yazdırıldı", "Ödeme İşlendi.", "Ürün Kaydedildi", "Stok Farkı Ayarlandı", "Seçili ürün silindi"})
             if (text.startsWith(QString::fromUtf8(ok)))
                 return true;
         return false;
@@ -390,6 +423,28 @@ private:
     int initialStocks_ = 0;
     double removeChance_ = 0.08;
     std::function<void(TForm8&)> onLines_;
+    // The desktop's own connection, straight to the server, for the plays
+    // where the desktop acts between two steps of this clerk.
+    data::Connection& desktop() {
+        if (!desktop_) {
+            desktop_ = std::make_unique<data::Connection>();
+            desktop_->setHostName(TestDb::serverAddress());
+            desktop_->setDatabaseName(dbPath_);
+            desktop_->setUserName(TestDb::user());
+            desktop_->setPassword(TestDb::password());
+            // No timer of its own: a play commits it from a thread while
+            // the screens run the event loop.
+            desktop_->setTransactionEnd(0, 0);
+            desktop_->setKeepAttachedSeconds(0);
+        }
+        return *desktop_;
+    }
+    void priceBetweenScanAndGir(TForm2& f, int product);
+    void deleteUnderClosing(int id);
+    QString dbPath_;
+    std::unique_ptr<data::Connection> desktop_;
+    int races_ = 0;
+    std::thread deleting_;  // the desktop's commit of a delete under a closing
 };
 
 QString lineName(int id, int qty) { return QStringLiteral("%1\t%2").arg(id).arg(qty); }
@@ -446,7 +501,14 @@ void TerminalDay::removeLine(TForm8& f, int id, int qty) {
     if (readOnly(f) || !findLine(f.ib2, "sfatmiktar", qty))
         return;
     pause();
-    const Outcome o = act(QStringLiteral("-"), [&] { f.Button2Click(); });
+    Outcome o = act(QStringLiteral("-"), [&] { f.Button2Click(); });
+    if (o.worthAgain() && !readOnly(f)) {
+        // Told the server did not answer, the clerk presses "-" again at
+        // once, on whatever row the screen shows now.
+        settle(QStringLiteral("pressed \"-\" again"));
+        pause();
+        o = act(QStringLiteral("-"), [&] { f.Button2Click(); });
+    }
     const Seen seen = o.clean() ? (findLine(f.ib2, "sfatmiktar", qty) ? Seen::Present : Seen::Absent)
                                 : lookForLine(f.ib2, "sfatmiktar", qty);
     settle(seen == Seen::Present    ? QStringLiteral("saw the line still there")
@@ -587,8 +649,13 @@ void TerminalDay::playSale(TForm6& list, int id, int firstQty, int lineCount, co
                 break;
         if (hook && hookAt >= lineCount)
             hook();
+        const bool deleting = !hook && !readOnly(f) && chance(0.1);
+        if (deleting)
+            deleteUnderClosing(id);
         if (!readOnly(f))
             closeSale(f, id);
+        if (deleting_.joinable())
+            deleting_.join();
         else
             printAgain(f, id, QStringLiteral("on a sale closed elsewhere"));
     };
@@ -742,7 +809,80 @@ void TerminalDay::playCount(core::Terminal& terminal) {
         if (told != Told::Stored)
             settle(QStringLiteral("changed the price again"));
     }
+    if (chance(0.5))
+        priceBetweenScanAndGir(f, pickProduct());
     act(QStringLiteral("count: close"), [&] { f.SpeedButton1Click(); }, false);
+}
+
+// The desktop stores a price between this clerk's scan and "Gir" on the
+// same product: the clerk's price may not be written over it. Told the
+// record changed, the clerk leaves it (what the check holds: the clerk's
+// price of such a play is never stored).
+void TerminalDay::priceBetweenScanAndGir(TForm2& f, int product) {
+    pause();
+    act(QStringLiteral("count: scan"), [&] { bench::scanInto(f, barcodeOf(product)); });
+    if (!f.Edit3->isEnabled()) {
+        settle(QStringLiteral("left it"));
+        return;
+    }
+    const QString uid = f.Edit5->text();
+    const double deskPrice = 600 + k_ + races_ * 0.01 + 0.5;  // below a terminal's
+    const double price = countPrice(k_, 900 + races_++);
+    try {
+        desktop().executeImmediate(QStringLiteral("update urunler set usonsatfiy = ? where uid = ?"),
+                                   {deskPrice, uid.toLongLong()});
+        desktop().transaction().commit();
+    } catch (const std::exception&) {
+        try {
+            desktop().transaction().rollback();
+        } catch (const std::exception&) {
+        }
+        return;
+    }
+    f.Edit3->setText(tk::floatToStr(price));
+    pause();
+    const Outcome o = act(QStringLiteral("price change, desktop between"), [&] { f.Button2Click(); });
+    const Told told = o.clean() && f.Label7->caption() == QStringLiteral("Fiyat&Reyon Güncellendi") ? Told::Stored
+                      : o.said(data::RowChangedElsewhere::text())                                   ? Told::Failed
+                                                                                                    : Told::Unknown;
+    out_ << "X\t" << uid << '\t' << cents(deskPrice) << '\t' << cents(price) << '\t' << static_cast<char>(told)
+         << '\n';
+    settle(QStringLiteral("left it"));
+}
+
+// The desktop deletes the sale, its clerk's delete held uncommitted, and
+// commits while this clerk's closing waits for the sale: the closing must
+// say the sale is deleted and write nothing.
+void TerminalDay::deleteUnderClosing(int id) {
+    data::Connection& desk = desktop();
+    try {
+        data::Query q(desk);
+        q.setSql(QStringLiteral("select satak from sbaslik where satid = :ID"));
+        q.paramByName(QStringLiteral("ID")).setAsInteger(id);
+        q.open();
+        const bool open = !q.isEmpty() && q.fieldByName(QStringLiteral("satak")).asString() == QStringLiteral("A");
+        q.close();
+        if (!open) {
+            desk.transaction().commit();
+            return;
+        }
+        desk.executeImmediate(QStringLiteral("delete from sbaslik where satid = ? and satak = 'A'"), {id});
+        desk.executeImmediate(QStringLiteral("delete from sfatdetay where sfatbasid = ?"), {id});
+    } catch (const std::exception&) {
+        try {
+            desk.transaction().rollback();
+        } catch (const std::exception&) {
+        }
+        return;
+    }
+    out_ << "G\t" << id << '\n';
+    deleting_ = std::thread([&desk] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        try {
+            desk.transaction().commit();
+        } catch (const std::exception&) {
+        }
+    });
 }
 
 // The product card: a purchase price changed and saved; now and then an
@@ -868,6 +1008,7 @@ void TerminalDay::playPurchase(core::Terminal& terminal) {
 
 void TerminalDay::run(const QString& dbPath, const QString& host, const QString& work) {
     tk::setDialogSeam(&answers_);
+    dbPath_ = dbPath;
     work_ = work;
     QDir().mkpath(work);
     slipPath_ = QDir(work).filePath(QStringLiteral("slip.prn"));
@@ -1510,6 +1651,14 @@ struct Results {
     std::map<QString, std::vector<double>> soundTimes;            // the same, of the terminals whose links do not fail
     std::map<QString, std::map<QString, int>> errors;             // kind -> "step: box: text -> then" -> count
     std::set<int> closedSales;
+    std::set<int> deleted;  // sales a terminal's desktop play deleted under its closing
+    struct Race {
+        QString uid;
+        QString deskCents;
+        QString cents;
+        char told;
+    };
+    std::vector<Race> races;  // the desktop's price between a scan and "Gir"
     // What the clerks were told, the last word on each: tag ('A' sale
     // line, 'R' reading, 'L' purchase line) -> "what" -> told.
     std::map<char, std::map<QString, char>> verdicts;
@@ -1533,6 +1682,7 @@ struct Results {
     long actions = 0;
     int finished = 0;
     int missing = 0;     // terminals that left no results
+    std::map<QString, int> notTurkish;  // "step: text" of boxes a clerk could not read -> count
     std::set<int> silent;  // and which: what they stored is nobody's report
 };
 
@@ -1556,11 +1706,18 @@ void readResults(int terminal, bool failingLink, const QString& file, Results& r
             if (!failingLink)
                 r.soundTimes[c[1]].push_back(c[2].toDouble());
         }
-        else if (tag == QLatin1String("E") && c.size() >= 6)
+        else if (tag == QLatin1String("E") && c.size() >= 6) {
             ++r.errors[c[3]][c[1] + QStringLiteral(": ") + c[2] + QStringLiteral(": ") + c[4] +
                              QStringLiteral(" -> ") + c[5]];
+            if (!readsAsTurkish(c[4]))
+                ++r.notTurkish[c[1] + QStringLiteral(": ") + c[4]];
+        }
         else if (tag == QLatin1String("C"))
             r.closedSales.insert(c.value(1).toInt());
+        else if (tag == QLatin1String("G"))
+            r.deleted.insert(c.value(1).toInt());
+        else if (tag == QLatin1String("X") && c.size() >= 5)
+            r.races.push_back({c[1], c[2], c[3], firstChar(c[4])});
         else if (tag == QLatin1String("V") && c.size() >= 5)
             r.verdicts[firstChar(c[1])][c[2] + QLatin1Char('\t') + c[3]] = firstChar(c[4]);
         else if (tag == QLatin1String("P"))
@@ -1641,6 +1798,12 @@ void printTable(int n, double seconds, const Results& r, const Desktop& desk, co
     }
     for (const auto& [kind, count] : desk.errors)
         std::printf("  desktop stand-in, %s: %d\n", kind.toUtf8().constData(), count);
+    int unreadable = 0;
+    for (const auto& [text, count] : r.notTurkish)
+        unreadable += count;
+    std::printf("boxes whose text is not Turkish: %d\n", unreadable);
+    for (const auto& [text, count] : r.notTurkish)
+        std::printf("    %4d x %s\n", count, text.left(220).toUtf8().constData());
 }
 
 // --- The check -----------------------------------------------------------------------
@@ -1808,7 +1971,8 @@ int check(Db& db, const Results& r, const Desktop& desk, Findings& f) {
     const auto lines = countBy(db, QStringLiteral("select sfatbasid, sfatmiktar, count(*) from sfatdetay group by 1, 2"));
     const auto& saleVerdicts = r.verdicts.count('A') ? r.verdicts.at('A') : std::map<QString, char>{};
     for (const auto& [name, told] : saleVerdicts) {
-        if (desk.deleted.count(name.section(QLatin1Char('\t'), 0, 0).toInt()))
+        if (desk.deleted.count(name.section(QLatin1Char('\t'), 0, 0).toInt()) ||
+            r.deleted.count(name.section(QLatin1Char('\t'), 0, 0).toInt()))
             continue;
         const auto it = lines.find(name);
         holdToldAgainstStored(f, QStringLiteral("sale line"), told, it == lines.end() ? 0 : it->second,
@@ -1832,7 +1996,7 @@ int check(Db& db, const Results& r, const Desktop& desk, Findings& f) {
                   QStringLiteral("sale %1: %2 times").arg(name).arg(count));
     }
     for (int id : r.closedSales) {
-        if (desk.deleted.count(id))
+        if (desk.deleted.count(id) || r.deleted.count(id))
             continue;
         const auto st = db.rows(QStringLiteral("select satak from sbaslik where satid = :i"), {id});
         if (st.empty() || st[0][0] != QStringLiteral("K"))
@@ -1979,6 +2143,17 @@ int check(Db& db, const Results& r, const Desktop& desk, Findings& f) {
     salePrices.insert(salePrices.end(), r.purchasePrices.begin(), r.purchasePrices.end());
     for (const auto& [uid, price] : desk.prices)
         salePrices.push_back({uid + QLatin1Char('\t') + price, 'S'});
+    // The desktop's price stored between a clerk's scan and "Gir": the
+    // clerk's price of that "Gir" is never written over it.
+    for (const Results::Race& race : r.races) {
+        salePrices.push_back({race.uid + QLatin1Char('\t') + race.deskCents, 'S'});
+        salePrices.push_back({race.uid + QLatin1Char('\t') + race.cents, race.told});
+        const QString name = race.uid + QLatin1Char('\t') + race.cents;
+        if (logged[QStringLiteral("usonsatfiy")].count(name))
+            f.add(QStringLiteral("price written over one the desktop stored after the scan"),
+                  QStringLiteral("product %1: the desktop's cents %2, the clerk's %3 (told %4)")
+                      .arg(race.uid, race.deskCents, race.cents, QChar::fromLatin1(race.told)));
+    }
     for (const auto& [column, written] : {std::pair<QString, const std::vector<std::pair<QString, char>>*>{
                                               QStringLiteral("usonsatfiy"), &salePrices},
                                           std::pair<QString, const std::vector<std::pair<QString, char>>*>{
@@ -2214,7 +2389,10 @@ int runStore(const QString& self, int n, int salesEach, double rttMs, int limitS
     }
     // The database file goes with `store`: nothing may hold it open then.
     children.clear();
-    return found + r.missing;
+    int unreadable = 0;
+    for (const auto& [text, count] : r.notTurkish)
+        unreadable += count;
+    return found + r.missing + unreadable;
 }
 
 // A terminal that dies of a signal leaves its stack in its log, on a stack

@@ -293,6 +293,8 @@ void TForm9::Button2Click() {
 void TForm9::Button4Click() {
     if (!ib1.active())
         return;
+    const bool newFirm = ib1.state() == data::QueryState::Insert ||
+                         (ib1.updatesPending() && ib1.fieldByName(QStringLiteral("cid")).isNull());
     try {
         ib1.applyUpdates();
     } catch (const data::RowChangedElsewhere& e) {
@@ -301,8 +303,30 @@ void TForm9::Button4Click() {
         ib1.refresh();
         return;
     }
-    ib1.refresh();
-    terminal.transaction().commitKeepingRows();
+    if (!newFirm) {
+        ib1.refresh();
+        terminal.transaction().commitKeepingRows();
+        return;
+    }
+    // A new firm whose commit went unanswered is read back by the id the
+    // database gave it: a card that was kept shows as stored, so that
+    // "Kaydet" again, or the firm typed again, makes no second card.
+    const QVariant firm = ib1.fieldByName(QStringLiteral("cid")).value();
+    data::commitOrReadBack(
+        terminal.transaction(),
+        [this] {
+            ib1.refresh();
+            terminal.transaction().commitKeepingRows();
+        },
+        [&] {
+            return data::rowExists(terminal.connection(), QStringLiteral("select cid from cari where cid = :KEY"),
+                                   firm);
+        });
+    if (!ib1.active()) {
+        // The link went with the commit: the firm shows as stored.
+        firmLeft_ = firm.toLongLong();
+        showFirmAgain();
+    }
 }
 
 void TForm9::Button5Click() {
@@ -418,6 +442,7 @@ void TForm9::Button7Click() {
     ib2.applyUpdates();
     const QVariant payment = ib2.fieldByName(QStringLiteral("ckid")).value();
     data::commitOrReadBack(
+        terminal.transaction(),
         [this] {
             ib2.refresh();
             terminal.transaction().commitKeepingRows();

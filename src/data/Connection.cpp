@@ -11,6 +11,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "data/DatabaseImpl.h"
 #include "data/SqlText.h"
@@ -424,7 +425,19 @@ std::shared_future<bool> Connection::probeServer() const {
         return local.get_future().share();
     }
     Watchdog::Probe probe = Watchdog::probeFor(d.settings, std::max(d.answerSeconds, 3));
-    return std::async(std::launch::async, [probe = std::move(probe)] { return Watchdog::serverAnswers(probe); }).share();
+    // A thread of its own that nobody joins: a future of std::async would
+    // make whoever lets go of the answer last (a screen closing, a box
+    // opening over it) wait out the probe's connect on the GUI thread.
+    std::promise<bool> answer;
+    std::shared_future<bool> answered = answer.get_future().share();
+    std::thread([probe = std::move(probe), answer = std::move(answer)]() mutable {
+        try {
+            answer.set_value(Watchdog::serverAnswers(probe));
+        } catch (...) {
+            answer.set_exception(std::current_exception());
+        }
+    }).detach();
+    return answered;
 }
 
 void Connection::setTransactionEnd(int idleSeconds, int ageSeconds) {

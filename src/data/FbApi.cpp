@@ -88,6 +88,13 @@ bool rowHeldByAnotherWriter(const intptr_t* errors) {
 bool serverNotLettingIn(const intptr_t* errors) {
     return anyCode(errors, [](intptr_t code) { return code == isc_login_error; });
 }
+// The server gave up the statement on its own account: a record another
+// transaction erased under an update that waited for it (Firebird 3 stops
+// such an update with an internal consistency check), or a cursor it still
+// holds open on a statement sent again. Nothing of the statement was done.
+bool serverGaveUpTheStatement(const intptr_t* errors) {
+    return anyCode(errors, [](intptr_t code) { return code == isc_bug_check || code == isc_dsql_cursor_open_err; });
+}
 } // namespace
 
 bool connectionLost(const intptr_t* errors) { return anyCode(errors, isConnectionLoss); }
@@ -99,6 +106,8 @@ QString plainWords(const intptr_t* errors) {
         return QStringLiteral("Bu kayıt şu anda başka bir kullanıcıda..\n\rBiraz sonra tekrar deneyin.");
     if (serverNotLettingIn(errors))
         return QStringLiteral("Sunucu şu anda bağlantı kabul etmiyor..\n\rBiraz sonra tekrar deneyin.");
+    if (serverGaveUpTheStatement(errors))
+        return QStringLiteral("İşlem tamamlanamadı..\n\rKaydı yeniden okutup tekrar deneyin.");
     return {};
 }
 

@@ -182,10 +182,14 @@ int Query::prepareParsed(const QString& text, const QStringList& names) {
     }
     // Forget statements of an earlier attachment and, when the cache is
     // full, the least recently used one that no cursor runs.
+    for (const Impl::Prepared& p : d.prepared) {
+        if (p.generation != cd.generation && p.statement == d.cursorStatement) {
+            closeCursor();
+            break;
+        }
+    }
     for (auto it = d.prepared.begin(); it != d.prepared.end();) {
         if (it->generation != cd.generation) {
-            if (it->statement == d.cursorStatement)
-                closeCursor();
             it->statement->release();
             it = d.prepared.erase(it);
         } else {
@@ -352,19 +356,36 @@ void Query::closeCursor() {
         done.trace.ms = std::chrono::duration<double, std::milli>(done.lastRow - done.trace.started).count();
         reportStatement(d.cursorStatement, std::move(done.trace));
     }
+    bool closed = true;
     if (d.cursor) {
         Connection::Impl::Call call(*conn_.impl_);
         fb::Status s;
         d.cursor->close(s.get());
-        if (s.failed())
+        if (s.failed()) {
+            closed = false;
             d.cursor->release();
+        }
         d.cursor = nullptr;
     }
     if (d.outMeta) {
         d.outMeta->release();
         d.outMeta = nullptr;
     }
+    IStatement* const statement = d.cursorStatement;
     d.cursorStatement = nullptr;
+    if (closed)
+        return;
+    // The server may still hold the cursor open on its statement: kept for
+    // reuse, the statement would fail its next open ("Attempt to reopen an
+    // open cursor"). Freed, it takes its cursor with it.
+    for (auto it = d.prepared.begin(); it != d.prepared.end(); ++it) {
+        if (it->statement != statement)
+            continue;
+        Connection::Impl::Call call(*conn_.impl_);
+        fb::freeStatement(it->statement);
+        d.prepared.erase(it);
+        return;
+    }
 }
 
 int Query::fetchRows(int limit) {

@@ -45,15 +45,26 @@ inline bool rowExists(Connection& connection, const QString& select, const QVari
 
 // Runs `commit`. A commit whose answer was lost on the way back (the link
 // dropped while the server was committing) may have been kept all the same:
-// `kept` then reads, on a fresh attachment, whether the work is stored.
-// Returns normally when it is, either way; otherwise the commit's failure
-// goes on. So a write is never offered again, and stored twice, because its
-// answer went missing.
+// the connection went with the link, and `kept` reads, on a fresh
+// attachment, whether the work is stored. Returns normally when it is;
+// otherwise the commit's failure goes on. So a write is never offered again,
+// and stored twice, because its answer went missing. A commit the server
+// answered with a refusal kept nothing: the transaction, which still holds
+// the work and would show it to a read-back as stored, is rolled back and
+// the refusal goes on.
 template <class Commit, class Kept>
-void commitOrReadBack(Commit&& commit, Kept&& kept) {
+void commitOrReadBack(Transaction& transaction, Commit&& commit, Kept&& kept) {
     try {
         commit();
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
+        if (!e.connectionLost()) {
+            try {
+                transaction.rollback();
+            } catch (const std::exception&) {
+                // The refusal is the one to show.
+            }
+            throw;
+        }
         bool stored = false;
         try {
             stored = kept();

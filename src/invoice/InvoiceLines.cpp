@@ -9,6 +9,7 @@ namespace invoice {
 
 const QString DeleteLineQuestion = QStringLiteral("Seçili Ürün Silinsinmi");
 const QString ScanProductAgain = QStringLiteral("Ürün seçili değil..\n\rÜrünü yeniden okutun.");
+const QString LineRemoved = QStringLiteral("Seçili ürün silindi..");
 
 namespace {
 
@@ -104,7 +105,16 @@ QString InvoiceLines::guard() const {
 }
 
 void InvoiceLines::runGuarded(data::Query& block) {
-    block.execSql();
+    try {
+        block.execSql();
+    } catch (const data::DatabaseError& e) {
+        // A header the desktop deleted while the guard waited for its lock
+        // fails the statement with the server's own words: the clerk reads
+        // how the invoice stands instead.
+        if (!e.connectionLost())
+            raiseWhenNotOpen(block.paramByName(table_.linkColumn).value().toString());
+        throw;
+    }
     const int state = block.returnedValue(QStringLiteral("o_state")).toInt();
     if (state == StateOpen || state == StateLineChanged)
         return;
@@ -120,8 +130,9 @@ void InvoiceLines::show(const QString& link) {
     lines_.open();
 }
 
-void InvoiceLines::keepShownOn(const QWidget* screen) {
+void InvoiceLines::keepShownOn(const QWidget* screen, std::function<void()> showAgain) {
     screen_ = screen;
+    showAgain_ = std::move(showAgain);
     watch_ = std::make_unique<QTimer>();
     watch_->setInterval(std::chrono::seconds(2));
     watch_->callOnTimeout([this] { showWhenServerAnswers(); });
@@ -148,11 +159,27 @@ void InvoiceLines::showWhenServerAnswers() {
     if (!answers)
         return;
     try {
-        lines_.open();
+        if (unsettled_ != 0)
+            settleUnsettled();
+        else if (showAgain_)
+            showAgain_();
+        else
+            lines_.open();
     } catch (const std::exception& e) {
         // The clerk's next action says what is wrong; until then, try again.
         qWarning("invoice: the lines could not be read again: %s", e.what());
     }
+}
+
+void InvoiceLines::raiseWhenNotOpen(const QString& link) {
+    HeaderState header = HeaderState::Open;
+    try {
+        header = headerState(link);
+    } catch (const std::exception&) {
+        return;  // the statement's own failure is the one to show
+    }
+    if (header != HeaderState::Open)
+        throw InvoiceNotOpen(header, table_.header.notOpenText(header));
 }
 
 HeaderState InvoiceLines::headerState(const QString& link) {
@@ -246,6 +273,12 @@ bool InvoiceLines::stored(const QVariant& lineId) {
 }
 
 bool InvoiceLines::removeCurrent(const std::function<void()>& afterQuestion) {
+    // A "-" whose answer was lost, and whose line could not be read back
+    // then, is settled first: the row now current may be another line.
+    if (unsettled_ != 0) {
+        if (settleUnsettled())
+            return true;
+    }
     if (!lines_.active() || lines_.isEmpty())
         return false;
     const bool confirmed = tk::askYesNo(DeleteLineQuestion);
@@ -261,12 +294,46 @@ bool InvoiceLines::removeCurrent(const std::function<void()>& afterQuestion) {
             runGuarded(remove_);
             terminal_.transaction().commitKeepingRows();
         });
+    } catch (const data::DatabaseError& e) {
+        if (!e.connectionLost()) {
+            showStoredLines();
+            throw;
+        }
+        // The server may have removed the line before the link went: what
+        // is stored says which, before "-" is offered again.
+        unsettled_ = lineInHand_;
+        try {
+            if (settleUnsettled())
+                return true;
+        } catch (const std::exception&) {
+            // Nothing can be read back now: the next "-", or the lines
+            // coming back, settles it.
+        }
+        throw;
     } catch (...) {
         showStoredLines();
         throw;
     }
     lines_.refresh();
     lineInHand_ = 0;
+    return true;
+}
+
+bool InvoiceLines::settleUnsettled() {
+    const qint64 line = unsettled_;
+    const bool kept = stored(line);
+    unsettled_ = 0;
+    lineInHand_ = 0;
+    if (lines_.active())
+        lines_.refresh();
+    else
+        lines_.open();
+    if (kept) {
+        // The current row goes back to the line the clerk chose.
+        data::locate(lines_, table_.idColumn, line);
+        return false;
+    }
+    tk::showMessage(LineRemoved);
     return true;
 }
 

@@ -55,6 +55,8 @@ extern const QString DeleteLineQuestion;
 // What "+" says when the clerk typed a quantity but no product is in hand
 // (a lost link let it go): the product is to be scanned again.
 extern const QString ScanProductAgain;
+// What "-" says when the line whose removal went unanswered was removed.
+extern const QString LineRemoved;
 // "+" with no product in hand: says ScanProductAgain and waits in the scan
 // box when a quantity was typed; a "+" again after a stored line, with the
 // boxes back at "0", stays silent and adds nothing.
@@ -80,8 +82,10 @@ public:
     void show(const QString& link);
     // While `screen` is on view, lines that a lost link closed are opened
     // again as soon as the server answers, without the clerk doing
-    // anything; the screen's own open events show their count and total.
-    void keepShownOn(const QWidget* screen);
+    // anything: by `showAgain` when given (a screen that keeps a total of
+    // its own on view), else by opening them, whose events show their
+    // count and total.
+    void keepShownOn(const QWidget* screen, std::function<void()> showAgain = {});
 
     // How the header `link` stands now.
     HeaderState headerState(const QString& link);
@@ -104,7 +108,13 @@ public:
     // "-": after the clerk says yes to DeleteLineQuestion (`afterQuestion`
     // runs whatever the answer), removes the current line under the locked,
     // open header, commits and reads the lines again. Returns whether a line
-    // was removed; raises InvoiceNotOpen with nothing removed.
+    // was removed; raises InvoiceNotOpen with nothing removed. When the
+    // answer of the commit was lost, reads back whether the line is still
+    // stored: a removed line is told with LineRemoved, no error, and counts
+    // as removed; a line still stored is made the current row again and the
+    // failure is reported. Until that is known (the server still away), the
+    // next "-", or the lines coming back by themselves, finds out first, and
+    // "-" asks nothing of a row the clerk did not choose.
     bool removeCurrent(const std::function<void()>& afterQuestion = {});
 
     // The id of the line "-" is removing, until it is gone or the lines are
@@ -123,6 +133,8 @@ private:
     // Runs `block` (with o_state among its outputs) and raises
     // InvoiceNotOpen when its guard found the header not open.
     void runGuarded(data::Query& block);
+    // Raises InvoiceNotOpen when the header `link` is no longer open.
+    void raiseWhenNotOpen(const QString& link);
     QString linkInput() const;
     QString guard() const;
     void reopenOn(const QVariant& lineId);
@@ -131,12 +143,17 @@ private:
     void showStoredLines();
 
     void showWhenServerAnswers();
+    // Reads whether the line of a "-" whose answer was lost is still stored,
+    // and shows the lines again: on that line when it is (false), or after
+    // telling LineRemoved when it is gone (true).
+    bool settleUnsettled();
 
     core::Terminal& terminal_;
     data::Query& lines_;
     QString shownLink_;
     const QWidget* screen_ = nullptr;
     std::unique_ptr<QTimer> watch_;
+    std::function<void()> showAgain_;
     std::shared_future<bool> probe_;
     LinesTable table_;
     // The line writes, prepared once for the attachment.
@@ -144,6 +161,7 @@ private:
     data::Query remove_;
     data::Query change_;
     qint64 lineInHand_ = 0;
+    qint64 unsettled_ = 0;  // the line of a "-" whose outcome is not known yet
 };
 
 } // namespace invoice

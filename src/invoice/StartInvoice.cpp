@@ -1,5 +1,10 @@
 #include "invoice/StartInvoice.h"
 
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
 #include "data/QueryTools.h"
 #include "toolkit/Dialogs.h"
 
@@ -24,7 +29,57 @@ bool stored(data::Connection& connection, const HeaderColumns& columns, qint64 i
     q.close();
     return found;
 }
+
+// Writes the columns of header `id` that were changed on the query's
+// current row since it was read, and no other: every other column stays as
+// the desktop or another terminal stored it. With `whileOpen`, only while
+// the header is still open. Returns whether the header was written.
+bool writeChangedColumns(data::Connection& connection, data::Query& headers, const HeaderColumns& columns,
+                         qint64 id, bool whileOpen) {
+    QStringList inputs{QStringLiteral("p_id type of column %1.%2 = :ID").arg(columns.table, columns.id)};
+    QStringList sets;
+    headers.post();
+    std::vector<std::pair<QString, QVariant>> values;
+    for (int i = 0; i < headers.fieldCount(); ++i) {
+        const data::Field& f = headers.field(i);
+        if (f.value() == f.shownValue() && f.value().isNull() == f.shownValue().isNull())
+            continue;
+        inputs << QStringLiteral("p%3 type of column %1.%2 = :V%3").arg(columns.table, f.fieldName()).arg(i);
+        sets << QStringLiteral("%1 = :p%2").arg(f.fieldName()).arg(i);
+        values.emplace_back(QStringLiteral("V%1").arg(i), f.value());
+    }
+    // The change goes by its own statement, not by the query's.
+    headers.cancelUpdates();
+    if (sets.isEmpty())
+        return true;
+    data::Query write(connection);
+    write.setSql(QStringLiteral("execute block (%1) returns (o_rows integer) as begin update %2 set %3 where %4 = :p_id%5; "
+                                "o_rows = row_count; suspend; end")
+                     .arg(inputs.join(QStringLiteral(", ")), columns.table, sets.join(QStringLiteral(", ")), columns.id,
+                          whileOpen ? QStringLiteral(" and %1 = 'A'").arg(columns.state) : QString()));
+    write.paramByName(QStringLiteral("ID")).setAsInteger(id);
+    for (const auto& [name, value] : values)
+        write.paramByName(name).setValue(value);
+    write.execSql();
+    return write.returnedValue(QStringLiteral("o_rows")).toInt() > 0;
 }
+
+// A header left blank by a start that failed after its first commit: it
+// goes, while it is still blank and open, so that no open list shows it.
+void removeBlank(data::Connection& connection, const HeaderColumns& columns, qint64 id) {
+    try {
+        data::Query remove(connection);
+        remove.setSql(QStringLiteral("delete from %1 where %2 = :ID and %3 = 'A' and %4 is null")
+                          .arg(columns.table, columns.id, columns.state, columns.firmId));
+        remove.paramByName(QStringLiteral("ID")).setAsInteger(id);
+        remove.execSql();
+        connection.transaction().commit();
+    } catch (const std::exception& e) {
+        qWarning("invoice: a blank header could not be removed: %s", e.what());
+    }
+}
+
+} // namespace
 
 std::optional<StartedInvoice> startInvoice(core::Terminal& terminal, data::Query& headers, const QString& openHeaders,
                                            const HeaderColumns& columns, const InvoiceFirm& firm,
@@ -43,19 +98,19 @@ std::optional<StartedInvoice> startInvoice(core::Terminal& terminal, data::Query
     headers.applyUpdates();
     const qint64 newId = column(columns.id).asInteger();
 
+    // Only what a new header is given is written: the header's statement
+    // would write every column back.
     headers.edit();
-    column(columns.number).setAsString(column(columns.id).asString());
+    column(columns.number).setAsString(QString::number(newId));
     column(columns.state).setAsString(QStringLiteral("A"));
     column(columns.user).setAsString(terminal.userName());
     if (blank)
         blank(headers);
-    headers.post();
-    headers.applyUpdates();
-    headers.refresh();
+    data::allOrNothing(terminal.transaction(), [&] { writeChangedColumns(connection, headers, columns, newId, false); });
 
     // A header whose commit went unanswered is read back, so that a lost
     // answer does not leave a blank header behind the clerk's back.
-    data::commitOrReadBack([&] { terminal.transaction().commit(); },
+    data::commitOrReadBack(terminal.transaction(), [&] { terminal.transaction().commit(); },
                            [&] { return stored(connection, columns, newId, QString()); });
     connection.disconnect();
     headers.open();
@@ -65,19 +120,34 @@ std::optional<StartedInvoice> startInvoice(core::Terminal& terminal, data::Query
         return std::nullopt;
     }
 
-    headers.edit();
-    column(columns.firmId).setAsString(firm.id);
-    column(columns.firmName).setAsString(firm.name);
-    if (withFirm)
-        withFirm(headers);
-    const StartedInvoice started{newId, column(columns.number).asString()};
-    headers.post();
-    headers.applyUpdates();
-    headers.refresh();
-
-    data::commitOrReadBack([&] { terminal.transaction().commit(); },
-                           [&] { return stored(connection, columns, newId, firm.id); });
+    StartedInvoice started{newId, column(columns.number).asString()};
+    bool written = false;
+    try {
+        headers.edit();
+        column(columns.firmId).setAsString(firm.id);
+        column(columns.firmName).setAsString(firm.name);
+        if (withFirm)
+            withFirm(headers);
+        data::allOrNothing(terminal.transaction(),
+                           [&] { written = writeChangedColumns(connection, headers, columns, newId, true); });
+        if (written)
+            data::commitOrReadBack(terminal.transaction(), [&] { terminal.transaction().commit(); },
+                                   [&] { return stored(connection, columns, newId, firm.id); });
+    } catch (...) {
+        if (headers.active()) {
+            if (headers.state() != data::QueryState::Browse)
+                headers.cancel();
+            headers.cancelUpdates();
+        }
+        removeBlank(connection, columns, newId);
+        throw;
+    }
     connection.disconnect();
+    if (!written) {
+        // Closed or deleted elsewhere since it was found open.
+        tk::showMessage(ClosedCannotChange);
+        return std::nullopt;
+    }
     return started;
 }
 

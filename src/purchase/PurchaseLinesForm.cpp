@@ -76,10 +76,11 @@ TForm7::~TForm7() = default;
 void TForm7::setUpQueries() {
     ib1.packetSize = 3;
     ib1.setSql(ProductSelect);
-    // Only the columns this screen changed are written, by the product's
-    // id: writing back every column of the row as it was read would undo a
-    // price or name another terminal or the desktop stored meanwhile.
-    ib1.updateMode = data::UpdateMode::WhereKeyOnly;
+    // Only the sale price the clerk changed is written, by the product's id
+    // and only over the price the scan showed: writing back every column
+    // of the row, or writing by the id alone, would undo a price or name
+    // another terminal or the desktop stored meanwhile.
+    ib1.updateMode = data::UpdateMode::WhereChanged;
     ib1.keyField = QStringLiteral("UID");
     ib1.afterOpen = [this] { ib1AfterOpen(); };
 
@@ -380,6 +381,12 @@ void TForm7::fillNewLine() {
             product("usonsatfiy").setAsString(Edit5->text());
             ib1.post();
             ib1.applyUpdates();
+        } catch (const data::RowChangedElsewhere&) {
+            // The desktop changed the product since the scan: nothing is
+            // written over it, and the box shows the price as stored, for
+            // the clerk to decide again; the line waits for "+" again.
+            showStoredSalePrice();
+            throw;
         } catch (...) {
             // A price that does not convert leaves no product edit behind
             // for the next "+" to store.
@@ -391,6 +398,19 @@ void TForm7::fillNewLine() {
     // A changed sale price is kept on its own, whatever becomes of the line.
     if (terminal.transaction().workPending())
         terminal.transaction().commitKeepingRows();
+}
+
+void TForm7::showStoredSalePrice() {
+    try {
+        const int at = ib1.recNo();
+        ib1.refresh();
+        if (at >= 0 && at < ib1.recordCount())
+            ib1.moveTo(at);
+        if (!ib1.isEmpty())
+            Edit5->setText(ib1.fieldByName(QStringLiteral("usonsatfiy")).asString());
+    } catch (const std::exception&) {
+        // The refusal is the one to show; the next scan reads the product.
+    }
 }
 
 void TForm7::readyForNextScan() {

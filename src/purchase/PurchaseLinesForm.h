@@ -89,6 +89,9 @@ private:
     // that change on its own.
     void fillNewLine();
     // After a line is added: empty boxes, no product, the focus on the scan.
+    // The sale price question found the product changed elsewhere: the
+    // price box shows it as stored.
+    void showStoredSalePrice();
     void readyForNextScan();
     // A purchase closed or deleted elsewhere: says so and goes read-only.
     void showInvoiceNoLongerOpen(const QString& message);

@@ -83,11 +83,17 @@ const QString WriteTotals = QStringLiteral(
         "end "
         "suspend; end");
 
+// The percent, over the one the clerk was shown: o_state 4 when another
+// writer stored another since.
 const QString SetDiscount = QStringLiteral(
     "execute block (p_satid type of column sbaslik.satid = :SATID, "
-    "p_percent type of column sbaslik.satekiskyuzde = :SATEKISKYUZDE) returns (o_state smallint) as begin "
+    "p_percent type of column sbaslik.satekiskyuzde = :SATEKISKYUZDE, "
+    "p_shown type of column sbaslik.satekiskyuzde = :SHOWN) returns (o_state smallint) as begin "
     "o_state = 0; ") +
-    updateOpenHeader(QStringLiteral("satekiskyuzde = :p_percent")) + QStringLiteral("suspend; end");
+    updateOpenHeader(QStringLiteral("satak = satak")) +
+    QStringLiteral("update sbaslik set satekiskyuzde = :p_percent where satid = :p_satid and "
+                   "satekiskyuzde is not distinct from :p_shown; "
+                   "if (row_count = 0) then o_state = 4; suspend; end");
 
 // An empty id (a header the desktop deleted) finds no header.
 QVariant idValue(const QString& satId) { return satId.isEmpty() ? QVariant() : QVariant(satId); }
@@ -104,6 +110,11 @@ void requireOpen(const data::Query& block) {
         throw sales::SaleNotOpen(sales::HeaderState::Gone);
     }
 }
+
+// Runs a block that writes the header `satId`. A header the desktop
+// deleted while the block waited for its lock fails it with the server's own
+// words; the clerk reads how the sale stands instead.
+void runOnHeader(data::Query& block, data::Connection& connection, const QString& satId);
 
 } // namespace
 
@@ -139,14 +150,21 @@ StoredHeader storedHeader(data::Connection& connection, const QString& satId) {
     return stored;
 }
 
-void setHeaderDiscount(data::Connection& connection, const QVariant& satId, const QVariant& percent) {
+bool setHeaderDiscount(data::Connection& connection, const QVariant& satId, const QVariant& percent,
+                       const QVariant& shown) {
     data::Query block(connection);
     block.setSql(SetDiscount);
     block.param("SATID").setValue(satId);
     block.param("SATEKISKYUZDE").setValue(percent);
-    block.execSql();
-    requireOpen(block);
+    block.param("SHOWN").setValue(shown);
+    runOnHeader(block, connection, satId.toString());
+    // Committed whatever the block found, so that the header's lock goes at
+    // once; nothing but the percent was written.
     connection.transaction().commitKeepingRows();
+    if (block.returnedValue(QStringLiteral("o_state")).toInt() == 4)
+        return false;
+    requireOpen(block);
+    return true;
 }
 
 bool headerDiscountStored(data::Connection& connection, const QVariant& satId, const QVariant& percent) {
@@ -197,7 +215,7 @@ double SaleClosing::writeTotals(const QString& fatNo, bool closing) {
     totals_.param("CKODTIP").setAsString(SaleMovementSide);
     totals_.param("CKTIP").setAsString(SaleMovementType);
     totals_.param("SATFATNO").setAsString(fatNo);
-    totals_.execSql();
+    runOnHeader(totals_, terminal_.connection(), satId);
     requireOpen(totals_);
     return totals_.returnedValue(QStringLiteral("o_geneltop")).toDouble();
 }
@@ -214,3 +232,25 @@ double SaleClosing::close(const QString& fatNo) {
 }
 
 } // namespace sales
+
+namespace {
+
+void runOnHeader(data::Query& block, data::Connection& connection, const QString& satId) {
+    try {
+        block.execSql();
+    } catch (const data::DatabaseError& e) {
+        if (e.connectionLost())
+            throw;
+        sales::HeaderState state = sales::HeaderState::Open;
+        try {
+            state = sales::storedHeader(connection, satId).state;
+        } catch (const std::exception&) {
+            // The statement's own failure is the one to show.
+        }
+        if (state != sales::HeaderState::Open)
+            throw sales::SaleNotOpen(state);
+        throw;
+    }
+}
+
+} // namespace

@@ -59,9 +59,12 @@ StoredHeader storedHeader(data::Connection& connection, const QString& satId);
 // The list's "Kaydet": the extra discount percent of an open header,
 // committed at once: a header updated and left uncommitted stays locked
 // against every other terminal's "hesapla" and closing, and a dropped link
-// would lose the percent unseen. Raises SaleNotOpen when the header is
-// closed or gone, having written nothing.
-void setHeaderDiscount(data::Connection& connection, const QVariant& satId, const QVariant& percent);
+// would lose the percent unseen. Written only over the percent the clerk
+// was shown (`shown`): returns false, having written nothing, when another
+// terminal or the desktop stored another since. Raises SaleNotOpen when the
+// header is closed or gone, having written nothing.
+bool setHeaderDiscount(data::Connection& connection, const QVariant& satId, const QVariant& percent,
+                       const QVariant& shown);
 
 // Whether sale `satId` holds `percent` as its extra discount: for reading
 // back a "Kaydet" whose commit went unanswered.

@@ -293,7 +293,9 @@ void TForm8::FormCreate() {
 
 void TForm8::FormShow() {
     lines.show(Label6->caption());
-    lines.keepShownOn(this);
+    // The total "hesapla" showed, discount and all, stays when the lines
+    // come back by themselves: an open sale's slip prints it.
+    lines.keepShownOn(this, [this] { showLinesAgain(); });
     Memo2->clear();
     Memo2->setLines(sales::loadSlipSettings(QString::fromLatin1(sales::kFirmSettingsFile)));
     // The clerk scans first: the scanner types into whatever has the focus.

@@ -252,8 +252,17 @@ void TForm6::Button5Click() {
         // Only the percent, and only while the header is open: another
         // terminal may have closed the sale since it was listed.
         const QVariant satId = ib1.fieldByName(QStringLiteral("SATID")).value();
+        const QVariant shown = ib1.fieldByName(QStringLiteral("SATEKISKYUZDE")).shownValue();
         try {
-            sales::setHeaderDiscount(terminal.connection(), satId, percent);
+            if (!sales::setHeaderDiscount(terminal.connection(), satId, percent, shown)) {
+                // Another terminal or the desktop stored a percent since the
+                // list was read: it stays, and the list shows it.
+                tk::showMessage(data::RowChangedElsewhere::text());
+                ib1.refresh();
+                if (locate(ib1, QStringLiteral("SATID"), satId.toLongLong()))
+                    ib1AfterScroll();
+                return;
+            }
         } catch (const sales::SaleNotOpen& e) {
             tk::showMessage(e.message());
             // The list shows the headers as stored: the closed one leaves

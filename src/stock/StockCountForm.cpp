@@ -39,6 +39,19 @@ const QString ShelfBarcodeInsert = QStringLiteral(
 
 const QString Active = QStringLiteral("A");
 
+// "Gir": the shelf section, and the price when the clerk changed it, guarded
+// by the price the scan showed; o_rows 0 when the product has another price
+// now (or is gone).
+const QString PriceWrite = QStringLiteral(
+    "execute block (p_uid type of column urunler.uid = :UID, p_price type of column urunler.usonsatfiy = :PRICE, "
+    "p_shown type of column urunler.usonsatfiy = :SHOWN, p_section type of column urunler.ugrup3 = :UGRUP3) "
+    "returns (o_rows integer) as begin update urunler set usonsatfiy = :p_price, ugrup3 = :p_section, uakpas = 'A' "
+    "where uid = :p_uid and usonsatfiy is not distinct from :p_shown; o_rows = row_count; suspend; end");
+const QString SectionWrite = QStringLiteral(
+    "execute block (p_uid type of column urunler.uid = :UID, p_section type of column urunler.ugrup3 = :UGRUP3) "
+    "returns (o_rows integer) as begin update urunler set ugrup3 = :p_section, uakpas = 'A' where uid = :p_uid; "
+    "o_rows = row_count; suspend; end");
+
 const QString NoProduct = QStringLiteral("Bu Barkodda ürün yok..");
 const QString ZeroCountNumber = QStringLiteral(
     "Stok Say.No 0 iken\n\rStok Ekleyemezsiniz..\n\rSadece Ürün Fiyat Bilgisi Değiştirebilirsiniz.");
@@ -243,6 +256,9 @@ void TForm2::Edit1KeyPress(QChar& key) {
         Edit5->setText(ib2.fieldByName(QStringLiteral("uid")).asString());
         Edit3->setEnabled(true);
         Edit3->setText(ib2.fieldByName(QStringLiteral("usonsatfiy")).asString());
+        shownProduct_ = ib2.fieldByName(QStringLiteral("uid")).value();
+        shownPrice_ = ib2.fieldByName(QStringLiteral("usonsatfiy")).value();
+        shownPriceText_ = Edit3->text();
         Edit2->clear();
         Edit2->setFocus();
     } else {
@@ -310,7 +326,7 @@ void TForm2::Button1Click() {
         ib1.close();
         // A reading whose commit went unanswered is read back before the
         // clerk is told to read again: a reading is never counted twice.
-        data::commitOrReadBack([this] { terminal.transaction().commit(); },
+        data::commitOrReadBack(terminal.transaction(), [this] { terminal.transaction().commit(); },
                                [&] {
                                    return data::rowExists(
                                        terminal.connection(),
@@ -350,22 +366,74 @@ void TForm2::Button2Click() {
         Edit1->selectAll();
         return;
     }
+    // The typed price and the section convert as their columns take them;
+    // the write goes by its own statement.
     ib2.edit();
-    ib2.fieldByName(QStringLiteral("usonsatfiy")).setAsString(Edit3->text());
-    ib2.fieldByName(QStringLiteral("ugrup3")).setAsString(ComboBox1->text());
-    ib2.fieldByName(QStringLiteral("uakpas")).setAsString(Active);
-    ib2.post();
-    ib2.applyUpdates();
-    terminal.transaction().commit();
+    QVariant price;
+    QVariant section;
+    try {
+        ib2.fieldByName(QStringLiteral("usonsatfiy")).setAsString(Edit3->text());
+        ib2.fieldByName(QStringLiteral("ugrup3")).setAsString(ComboBox1->text());
+        price = ib2.fieldByName(QStringLiteral("usonsatfiy")).value();
+        section = ib2.fieldByName(QStringLiteral("ugrup3")).value();
+    } catch (...) {
+        ib2.cancel();
+        throw;
+    }
+    ib2.cancel();
+    ib2.close();
+
+    // The price is written only when the clerk changed the box, and only
+    // over the price the scan showed: one the desktop stored since is not
+    // put back.
+    const bool priceTyped = Edit3->text() != shownPriceText_;
+    data::Query write(terminal.connection());
+    write.setSql(priceTyped ? PriceWrite : SectionWrite);
+    write.paramByName(QStringLiteral("UID")).setValue(shownProduct_);
+    write.paramByName(QStringLiteral("UGRUP3")).setValue(section);
+    if (priceTyped) {
+        write.paramByName(QStringLiteral("PRICE")).setValue(price);
+        write.paramByName(QStringLiteral("SHOWN")).setValue(shownPrice_);
+    }
+    data::allOrNothing(terminal.transaction(), [&] {
+        write.execSql();
+        terminal.transaction().commit();
+    });
+    if (write.returnedValue(QStringLiteral("o_rows")).toInt() == 0) {
+        showStoredProduct();
+        return;
+    }
 
     Edit3->setEnabled(false);
-    ib2.close();
     Label4->setCaption(QString());
     // Entering the barcode box empties the status line, so the status is
     // written after.
     Edit1->setFocus();
     Edit1->selectAll();
     Label7->setCaption(PriceStored);
+}
+
+void TForm2::showStoredProduct() {
+    // Another writer changed the price since the scan: the clerk sees the
+    // product as stored, and "Gir" again writes over that.
+    tk::showMessage(data::RowChangedElsewhere::text());
+    ib2.close();
+    ib2.setSql(ProductSelect);
+    stock::bindBarcode(ib2, stock::BarcodeMatch::Exact, Edit1->text());
+    ib2.open();
+    if (ib2.isEmpty() || ib2.fieldByName(QStringLiteral("uid")).value() != shownProduct_) {
+        ib2.close();
+        Edit3->setEnabled(false);
+        Label4->setCaption(QString());
+    } else {
+        Label4->setCaption(ib2.fieldByName(QStringLiteral("uad")).asString());
+        Edit3->setText(ib2.fieldByName(QStringLiteral("usonsatfiy")).asString());
+        shownPrice_ = ib2.fieldByName(QStringLiteral("usonsatfiy")).value();
+        shownPriceText_ = Edit3->text();
+        ib2.close();
+        Edit3->setFocus();
+        Edit3->selectAll();
+    }
 }
 
 void TForm2::Edit6Enter() { Edit6->clear(); }

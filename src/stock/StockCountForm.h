@@ -78,8 +78,17 @@ private:
     // barcode the lookup did not find.
     QString countedBarcode() const;
     void emptyShelfBarcodeLabels();
+    // "Gir" found the product changed since the scan: says so and shows it
+    // as stored.
+    void showStoredProduct();
 
     // What Edit1 held when the lookup last found nothing; it stays on view,
     // selected, so that the next scan replaces it.
     QString unknownBarcode_;
+    // The product the price box was filled from, and its price as the scan
+    // showed it: "Gir" writes the price only over that value, and only when
+    // the box no longer holds what was shown.
+    QVariant shownProduct_;
+    QVariant shownPrice_;
+    QString shownPriceText_;
 };

@@ -52,7 +52,7 @@ StockEntry::Booked StockEntry::book(const QString& document, const QString& dire
 }
 
 void StockEntry::keep(const QVariant& id, const std::function<void()>& commit) {
-    data::commitOrReadBack(commit,
+    data::commitOrReadBack(movements_.connection().transaction(), commit,
                            [&] {
                                return data::rowExists(movements_.connection(),
                                                       QStringLiteral("select stid from stok where stid = :KEY"), id);

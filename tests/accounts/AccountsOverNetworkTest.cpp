@@ -221,4 +221,28 @@ TEST_F(AccountsOverNetwork, APaymentWhoseCommitAnswerWasLostIsStoredOnceAndShown
     EXPECT_EQ(movements(), before + keyedPaymentStored());
 }
 
+// The answer of a new firm's commit is lost: the link drops while the server
+// commits it. The screen reads the card back by the id the database gave
+// it: no error, the firm shows as stored, and "Kaydet" again makes no second
+// card.
+TEST_F(AccountsOverNetwork, ANewFirmWhoseCommitAnswerWasLostIsStoredOnce) {
+    db.addSlowCommits({"CARI"});
+    proxy->setSlowAnswersLost(1500);
+    const QString name = QStringLiteral("AYDIN TOPTAN");
+    TForm9& f = showScreen(form);
+    search(f);
+    testsupport::click(f.Button2);
+    f.DBEdit1->setFocus();
+    testsupport::typeText(f.DBEdit1, name);
+    db.exec(QStringLiteral("insert into slow_commits values ('CARI')"));
+    testsupport::click(f.Button4);
+    db.exec(QStringLiteral("delete from slow_commits"));
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(f.DBEdit1->text(), name);
+    testsupport::click(f.Button4);
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from cari where cfirmaadi = ?"), {name}),
+              QStringLiteral("1"));
+}
+
 } // namespace

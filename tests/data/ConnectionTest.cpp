@@ -10,6 +10,7 @@
 
 #include "DataFixture.h"
 #include "base/Errors.h"
+#include "data/QueryTools.h"
 
 using data::Connection;
 using data::DatabaseError;
@@ -243,6 +244,32 @@ TEST_P(TransactionLife, RollbackUndoesWhatWasSent) {
     EXPECT_FALSE(conn.transaction().inTransaction());
     conn.disconnect();
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from urunler")), QStringLiteral("5"));
+}
+
+// A commit the server refuses (here a commit trigger) kept nothing, though
+// the transaction that still holds the work would read it back as stored:
+// the refusal goes on, the work is rolled back, and nothing is read back.
+// Only a commit whose answer was lost with the link is read back.
+TEST_P(TransactionLife, ACommitRefusedIsRolledBackAndNotReadBackAsKept) {
+    db->exec(QStringLiteral("create exception commit_refused 'refused'"));
+    db->exec(QStringLiteral("create trigger refuse_commit on transaction commit as begin "
+                            "if (rdb$get_context('USER_TRANSACTION', 'REFUSE') is not null) then "
+                            "exception commit_refused; end"));
+    conn.executeImmediate(QStringLiteral("insert into urunler (uid, ukod, uad) values (7, 'K7', 'P7')"));
+    conn.executeImmediate(QStringLiteral("execute block as declare r integer; begin "
+                                         "r = rdb$set_context('USER_TRANSACTION', 'REFUSE', '1'); end"));
+    bool readBack = false;
+    EXPECT_THROW(data::commitOrReadBack(
+                     conn.transaction(), [this] { conn.transaction().commit(); },
+                     [&] {
+                         readBack = true;
+                         return data::rowExists(conn, QStringLiteral("select uid from urunler where uid = :KEY"), 7);
+                     }),
+                 DatabaseError);
+    EXPECT_FALSE(readBack);
+    EXPECT_FALSE(conn.transaction().inTransaction());
+    conn.disconnect();
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from urunler where uid = 7")), QStringLiteral("0"));
 }
 
 // A row locked by another transaction makes a statement fail after the lock

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -276,6 +277,31 @@ TEST_F(NetworkFaults, FrozenServerIsGivenUp) {
         conn->setKeepAttachedSeconds(300);
         expectNextActionWorks();
     }
+}
+
+// The question whether the server answers again runs on a thread of its
+// own, and whoever lets go of it never waits for that thread: a screen that
+// asked closes, or a box opens over it, while the link is cut and the
+// question still waits for its connect.
+TEST_F(NetworkFaults, LettingGoOfTheQuestionWhetherTheServerAnswersWaitsForNothing) {
+    conn->setAnswerTimeout(3);
+    proxy->setFrozen(true);
+    std::jthread thaw([this](std::stop_token stop) {
+        for (int i = 0; i < 100 && !stop.stop_requested(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        proxy->setFrozen(false);
+    });
+    std::shared_future<bool> probe = conn->probeServer();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(probe.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the question still waits";
+    QElapsedTimer timer;
+    timer.start();
+    probe = {};
+    EXPECT_LT(timer.elapsed(), 200);
+    thaw.request_stop();
+    thaw.join();
+    proxy->setFrozen(false);
+    EXPECT_TRUE(conn->probeServer().get());
 }
 
 // A server that is busy is not a server that is gone: a call that outlasts

@@ -417,6 +417,34 @@ TEST_F(PurchaseLinesTest, AChangedSalePriceIsOfferedToTheProductUnderOnay) {
     EXPECT_EQ(storedLines(), QStringLiteral("2*9.0000=18.0000 2*9.0000=18.0000 1*9.0000=9.0000"));
 }
 
+// The desktop stores another sale price between the scan and "+": the
+// clerk's price is not written over it. "+" says so, stores no line, and the
+// sale price box shows the price as stored; "+" again, with that price in
+// the box, asks nothing and stores the line.
+TEST_F(PurchaseLinesTest, TheSalePriceQuestionKeepsAPriceTheDesktopStoredSinceTheScan) {
+    TForm7& f = openLines();
+    scan(f, QStringLiteral("7770001000011"));
+    QTest::keyClicks(f.Edit2, QStringLiteral("2"));
+    testsupport::pressEnter(f.Edit2);
+    replaceText(f.Edit4, QStringLiteral("9"));
+    testsupport::pressEnter(f.Edit4);
+    replaceText(f.Edit5, QStringLiteral("13,5"));
+    db.exec(QStringLiteral("update urunler set usonsatfiy = 15 where uid = 101"));
+    dialogs.answer(true);
+    testsupport::pressEnter(f.Edit5);
+    EXPECT_EQ(dialogs.questions(), QStringList{ChangeSalePrice});
+    EXPECT_EQ(dialogs.errors(), QStringList{data::RowChangedElsewhere::text()});
+    EXPECT_EQ(f.Edit5->text(), QStringLiteral("15"));
+    EXPECT_EQ(product(101, "usonsatfiy"), QStringLiteral("15"));
+    EXPECT_EQ(storedLines(), QString());
+
+    dialogs.clear();
+    testsupport::pressEnter(f.Edit5);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(storedLines(), QStringLiteral("2*9.0000=18.0000"));
+    EXPECT_EQ(product(101, "usonsatfiy"), QStringLiteral("15"));
+}
+
 TEST_F(PurchaseLinesTest, AValueThatDoesNotConvertLeavesNoHalfFilledLineBehind) {
     struct Case {
         const char* quantity;

@@ -98,6 +98,20 @@ protected:
         keyQuantityAndPrice(f, quantity, price);
         testsupport::pressEnter(f.Edit5);
     }
+    // Taps the line of product `uid` in the lines grid.
+    static void tapLine(TForm8& f, const QString& productName) {
+        QAbstractItemModel* m = f.DBGrid2->model();
+        for (int row = 0; row < m->rowCount(); ++row) {
+            if (m->index(row, 1).data().toString() == productName) {
+                QTest::mouseClick(f.DBGrid2->viewport(), Qt::LeftButton, {},
+                                  f.DBGrid2->visualRect(m->index(row, 1)).center());
+                return;
+            }
+        }
+        ADD_FAILURE() << "no line of " << productName.toStdString();
+    }
+    static QString currentLine(TForm8& f) { return f.ib2.fieldByName(QStringLiteral("sfaturunad")).asString(); }
+
     void closeSale(TForm8& f) {
         dialogs.answer(true);   // the confirmation
         dialogs.answer(false);  // no slip
@@ -403,6 +417,105 @@ TEST_F(SaleOverNetwork, AfterAPlusGivenUpTheLinesComeBackAndPlusAsksForTheProduc
         EXPECT_TRUE(dialogs.texts().isEmpty()) << "a second \"+\" after a stored line stays silent";
     });
     EXPECT_EQ(lines(81), "101:3:36.00 102:2:5.00");
+}
+
+// "hesapla" shows the grand total with the sale's discount. Lines that a
+// lost link closed come back by themselves with that total still on view,
+// as the slip of an open sale prints it.
+TEST_F(SaleOverNetwork, TheLinesComingBackKeepTheTotalHesaplaShowed) {
+    terminal.connection().setAnswerTimeout(1);
+    sale(82);
+    onSale(82, [&](TForm8& f) {
+        addLine(f, QStringLiteral("7770001000011"), QStringLiteral("3"), QStringLiteral("12"));
+        scan(f, QStringLiteral("7770001000028"));
+        keyQuantityAndPrice(f, QStringLiteral("2"), QStringLiteral("2,5"));
+        testsupport::click(f.Button5);
+        ASSERT_EQ(f.Label5->caption(), QStringLiteral("32,4"));
+        proxy->setFrozen(true);
+        dialogs.clear();
+        testsupport::pressEnter(f.Edit5);
+        proxy->setFrozen(false);
+        EXPECT_EQ(dialogs.texts(), QStringList{NoAnswer});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.DBGrid2->model()->rowCount() == 1; }, 10000))
+            << "the lines are read again without a key";
+        EXPECT_EQ(f.Label5->caption(), QStringLiteral("32,4"));
+    });
+}
+
+// Lines A, B, C; "-" on B, and the answer of its commit is lost. Whatever
+// the server did, what is stored says so before "-" is offered again, and a
+// "-" pressed again never removes a line the clerk did not choose: a line
+// removed after all is told as removed, with no error; a line the server
+// never removed (the link froze before the statement reached it, and the
+// server was still away for the read-back) is the current row again once
+// the lines are back, and "-" then removes it, not its neighbour.
+TEST_F(SaleOverNetwork, ARetriedMinusRemovesTheLineTheClerkChoseOrSaysItWasRemoved) {
+    db.exec(QStringLiteral(
+        "insert into urunler (uid, ukod, ubarkod, uad, ubirim, usonalfiyat, usonsatfiy, ukdvmatrah, uotv, uakpas) "
+        "values (103, 'K103', '7770001000035', 'ALFA CETVEL', 'ADET', 3, 4, 20, 0, 'A')"));
+    db.addSlowCommits({"SBASLIK"});
+    proxy->setSlowAnswersLost(1500);
+    const auto threeLines = [](TForm8& f) {
+        addLine(f, QStringLiteral("7770001000011"), QStringLiteral("3"), QStringLiteral("12"));
+        addLine(f, QStringLiteral("7770001000028"), QStringLiteral("2"), QStringLiteral("2,5"));
+        addLine(f, QStringLiteral("7770001000035"), QStringLiteral("1"), QStringLiteral("4"));
+    };
+
+    {
+        SCOPED_TRACE("kept by the server");
+        sale(91);
+        onSale(91, [&](TForm8& f) {
+            threeLines(f);
+            tapLine(f, QStringLiteral("ALFA SİLGİ"));
+            dialogs.clear();
+            db.exec(QStringLiteral("insert into slow_commits values ('SBASLIK')"));
+            dialogs.answer(true);
+            testsupport::click(f.Button2);
+            db.exec(QStringLiteral("delete from slow_commits"));
+            EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.texts().join('|').toStdString();
+            EXPECT_EQ(dialogs.messages(), QStringList{invoice::LineRemoved});
+            EXPECT_EQ(f.Label4->caption(), QStringLiteral("2"));
+            EXPECT_EQ(f.Label5->caption(), QStringLiteral("40"));
+        });
+        EXPECT_EQ(lines(91), "101:3:36.00 103:1:4.00");
+    }
+    for (const bool pressAgain : {true, false}) {
+        SCOPED_TRACE(pressAgain ? "not kept, \"-\" pressed again at once" : "not kept, the lines back by themselves");
+        const int id = pressAgain ? 92 : 93;
+        sale(id);
+        terminal.connection().setAnswerTimeout(1);
+        onSale(id, [&](TForm8& f) {
+            threeLines(f);
+            tapLine(f, QStringLiteral("ALFA SİLGİ"));
+            dialogs.clear();
+            dialogs.answer(true);
+            proxy->setFrozen(true);
+            std::jthread thaw([this](std::stop_token stop) {
+                for (int i = 0; i < 150 && !stop.stop_requested(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                proxy->setFrozen(false);
+            });
+            testsupport::click(f.Button2);
+            proxy->setFrozen(false);
+            thaw.request_stop();
+            EXPECT_EQ(dialogs.texts(), (QStringList{invoice::DeleteLineQuestion, NoAnswer}));
+            EXPECT_EQ(lines(id), "101:3:36.00 102:2:5.00 103:1:4.00");
+
+            if (!pressAgain) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return f.DBGrid2->model()->rowCount() == 3; }, 10000))
+                    << "the lines are read again without a key";
+                EXPECT_EQ(currentLine(f), QStringLiteral("ALFA SİLGİ"));
+            }
+            dialogs.clear();
+            dialogs.answer(true);
+            testsupport::click(f.Button2);
+            EXPECT_EQ(dialogs.texts(), QStringList{invoice::DeleteLineQuestion});
+            EXPECT_EQ(f.Label4->caption(), QStringLiteral("2"));
+            EXPECT_EQ(f.Label5->caption(), QStringLiteral("40"));
+        });
+        terminal.connection().setAnswerTimeout(15);
+        EXPECT_EQ(lines(id), "101:3:36.00 103:1:4.00");
+    }
 }
 
 } // namespace

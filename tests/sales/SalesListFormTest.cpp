@@ -390,6 +390,29 @@ TEST_F(SalesListTest, KaydetOnASaleClosedElsewhereSaysSoAndStoresNothing) {
     EXPECT_EQ(header("3", "satak"), "K");
 }
 
+// The desktop stores another percent while the list shows the sale: "Kaydet"
+// writes nothing over it, says so, and the list shows the percent stored;
+// "Kaydet" again writes over what is shown now.
+TEST_F(SalesListTest, KaydetKeepsAPercentStoredElsewhereSinceTheListWasRead) {
+    TForm6& f = openList();
+    listHeaders(true);
+    clickRow(1);
+    ASSERT_EQ(f.Label4->caption(), "3");
+    db.exec(QStringLiteral("update sbaslik set satekiskyuzde = 12 where satid = 3"));
+    typeDiscount(QStringLiteral("15"));
+    testsupport::click(f.Button5);
+    EXPECT_EQ(dialogs.messages(), QStringList{data::RowChangedElsewhere::text()});
+    EXPECT_EQ(header("3", "satekiskyuzde"), "12");
+    EXPECT_EQ(f.Label4->caption(), "3");
+    EXPECT_EQ(f.Edit1->text(), "12");
+
+    dialogs.clear();
+    typeDiscount(QStringLiteral("15"));
+    testsupport::click(f.Button5);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(header("3", "satekiskyuzde"), "15");
+}
+
 TEST_F(SalesListTest, KaydetWithATextThatIsNoWholeNumberSendsNothing) {
     TForm6& f = openList();
     listHeaders(true);
@@ -525,6 +548,40 @@ TEST_F(SalesListTest, YeniSatisWritesTheFirmIntoItsOwnSaleWhenAnotherTerminalSta
     ASSERT_EQ(seen.calls, 1);
     EXPECT_EQ(seen.fatNo, ours);
     EXPECT_EQ(seen.firmaAdi, "YILDIZ MARKET");
+}
+
+// "Yeni Satış" writes only what a new sale is given: a column the desktop
+// stores in the new header while the firm is being given stays. And a
+// firm the server refuses leaves no blank open header behind.
+TEST_F(SalesListTest, YeniSatisWritesOnlyWhatItGivesAndLeavesNoBlankHeaderWhenTheFirmIsRefused) {
+    db.exec(QStringLiteral("create exception firm_refused 'Reddedildi'"));
+    db.exec(QStringLiteral("create table refuse (what varchar(20))"));
+    db.exec(QStringLiteral("create trigger refuse_firm for sbaslik before update as begin "
+                           "if (new.satfirmaid is not null and old.satfirmaid is null and "
+                           "exists (select 1 from refuse)) then exception firm_refused; end"));
+    TForm6& f = openList();
+    pickCustomer(Ali);
+    f.ib1.afterPost = [&] {
+        if (!f.ib1.fieldByName(QStringLiteral("SATFIRMAID")).isNull())
+            db.exec(QStringLiteral("update sbaslik set satalan1 = 'MASAÜSTÜ' where satid = ?"),
+                    {f.ib1.fieldByName(QStringLiteral("SATID")).value()});
+    };
+    testsupport::click(f.Button2);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    const QString id = db.scalar(QStringLiteral("select max(satid) from sbaslik"));
+    EXPECT_EQ(header(id, "satalan1"), QStringLiteral("MASAÜSTÜ"));
+    EXPECT_EQ(header(id, "satfirmaadi"), Ali);
+
+    f.ib1.afterPost = nullptr;
+    db.exec(QStringLiteral("insert into refuse values ('FIRM')"));
+    const QString before = db.scalar(QStringLiteral("select count(*) from sbaslik"));
+    const QString blankBefore = db.scalar(QStringLiteral("select count(*) from sbaslik where satfirmaid is null"));
+    dialogs.clear();
+    pickCustomer(Ali);
+    testsupport::click(f.Button2);
+    EXPECT_EQ(dialogs.errors().size(), 1) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from sbaslik")), before);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from sbaslik where satfirmaid is null")), blankBefore);
 }
 
 // "Yeni Satış" stores nothing before its customer is known, or every

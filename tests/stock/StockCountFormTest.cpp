@@ -439,6 +439,46 @@ TEST_F(StockCountTest, PriceAndShelfSectionAreStoredOncePerLookup) {
     EXPECT_EQ(product(2, "usonsatfiy || '|' || ugrup3 || '|' || uakpas"), QStringLiteral("52.50000000000000|RAF2|P"));
 }
 
+// The desktop stores another price between the scan and "Gir". A box left
+// as the scan showed it writes no price, only the section; a price the
+// clerk typed is not written over the desktop's: "Gir" says so and the box
+// shows the price as stored, which "Gir" again may replace.
+TEST_F(StockCountTest, GirKeepsAPriceTheDesktopStoredSinceTheScan) {
+    const auto stored = [this] { return product(1, "cast(usonsatfiy as numeric(10,2)) || '|' || ugrup3"); };
+    open();
+    scan(form->Edit1, Tea);
+    ASSERT_NO_FATAL_FAILURE(chooseSection(QStringLiteral("RAF2")));
+    db.exec(QStringLiteral("update urunler set usonsatfiy = 150 where uid = 1"));
+    dialogs.answer(true);
+    testsupport::click(form->Button2);
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(stored(), QStringLiteral("150.00|RAF2"));
+    EXPECT_EQ(form->Label7->caption(), QStringLiteral("Fiyat&Reyon Güncellendi"));
+
+    scan(form->Edit1, Tea);
+    ASSERT_EQ(form->Edit3->text(), QStringLiteral("150"));
+    ASSERT_NO_FATAL_FAILURE(chooseSection(QStringLiteral("RAF1")));
+    form->Edit3->clear();
+    testsupport::typeText(form->Edit3, QStringLiteral("135"));
+    db.exec(QStringLiteral("update urunler set usonsatfiy = 160 where uid = 1"));
+    dialogs.clear();
+    dialogs.answer(true);
+    testsupport::pressEnter(form->Edit3);
+    EXPECT_EQ(dialogs.messages(), QStringList{data::RowChangedElsewhere::text()});
+    EXPECT_EQ(stored(), QStringLiteral("160.00|RAF2"));
+    EXPECT_EQ(form->Edit3->text(), QStringLiteral("160"));
+    EXPECT_TRUE(form->Edit3->isEnabled());
+    EXPECT_NE(form->Label7->caption(), QStringLiteral("Fiyat&Reyon Güncellendi"));
+
+    form->Edit3->clear();
+    testsupport::typeText(form->Edit3, QStringLiteral("135"));
+    dialogs.clear();
+    dialogs.answer(true);
+    testsupport::pressEnter(form->Edit3);
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(stored(), QStringLiteral("135.00|RAF1"));
+}
+
 TEST_F(StockCountTest, PriceBoxClosesAfterAReadingAndAfterAFailedLookup) {
     open();
     for (bool byReading : {true, false}) {
