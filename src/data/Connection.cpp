@@ -324,8 +324,28 @@ std::vector<QVariant> Connection::Impl::execute(IStatement* stmt, const std::vec
     written = true;
     const bool traced = static_cast<bool>(statementObserver());
     const auto started = traced ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
-    stmt->execute(s.get(), transaction, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
-                  outputs.empty() ? nullptr : outMeta.get(), outputs.empty() ? nullptr : outBuffer.data());
+    const auto run = [&] {
+        stmt->execute(s.get(), transaction, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
+                      outputs.empty() ? nullptr : outMeta.get(), outputs.empty() ? nullptr : outBuffer.data());
+    };
+    const auto sent = std::chrono::steady_clock::now();
+    run();
+    // The server counts a lock wait in whole seconds: one that ran out may
+    // have taken up to a second less than the timeout.
+    const bool waitRanOut =
+        lockTimeout > 0 && std::chrono::steady_clock::now() - sent >= std::chrono::seconds(lockTimeout - 1);
+    if (!waitRanOut && s.overtakenByACommittedChange()) {
+        // Another writer's change of the row this write waited for is now
+        // committed. Firebird 4 and later run such a statement again by
+        // themselves (read consistency), and its guards then see the change;
+        // do the same on Firebird 3 so the clerk is told the same by either:
+        // nothing of the statement was done, and the transaction reads what
+        // is committed, so the second run is the statement as if sent now.
+        qWarning("data: a write waited for another writer's committed change; run again on it");
+        s.clear();
+        ++trips.execute;
+        run();
+    }
     s.check();
     if (traced) {
         StatementTrace trace;

@@ -99,6 +99,29 @@ bool serverGaveUpTheStatement(const intptr_t* errors) {
 
 bool connectionLost(const intptr_t* errors) { return anyCode(errors, isConnectionLoss); }
 
+bool overtakenByACommittedChange(const intptr_t* errors) {
+    // No wait at all means the other writer still holds the row: that is
+    // told as such, not run again.
+    if (anyCode(errors, [](intptr_t code) { return code == isc_lock_timeout || code == isc_lock_conflict; }))
+        return false;
+    if (anyCode(errors, [](intptr_t code) { return code == isc_update_conflict; }))
+        return true;
+    // Firebird 3 answers an update that waited for a delete with a bare
+    // message naming the erased record (or, on some paths, an internal
+    // consistency check naming it).
+    if (!anyCode(errors, [](intptr_t code) { return code == isc_random || code == isc_bug_check; }))
+        return false;
+    for (const intptr_t* p = errors; *p != isc_arg_end; p += 2) {
+        if (*p == isc_arg_cstring) {
+            p += 1;
+            continue;
+        }
+        if (*p == isc_arg_string && std::strstr(reinterpret_cast<const char*>(p[1]), "erased record"))
+            return true;
+    }
+    return false;
+}
+
 QString plainWords(const intptr_t* errors) {
     if (connectionLost(errors))
         return Connection::lostConnectionText();

@@ -22,6 +22,13 @@ Firebird::IUtil* util();
 
 // Whether a status vector says that the connection to the server is gone.
 bool connectionLost(const intptr_t* errors);
+// What Firebird 3 answers a write that waited for another transaction's
+// change of its row once that transaction committed it (an update conflict,
+// or a message naming the erased record), where Firebird 4 and later run the
+// statement again on the committed version. Firebird 3 answers a wait that
+// ran out with the same update conflict: the caller tells them apart by the
+// time the write took.
+bool overtakenByACommittedChange(const intptr_t* errors);
 // What the clerk reads for an error the server gives in its own English
 // words, when the terminal has plain words of its own for it; empty when not
 // (the server's text then stands, for the data layer's users).
@@ -46,6 +53,9 @@ public:
     [[noreturn]] void raise();
     DatabaseError error();
     bool connectionLost() const { return failed() && fb::connectionLost(status_->getErrors()); }
+    bool overtakenByACommittedChange() const {
+        return failed() && fb::overtakenByACommittedChange(status_->getErrors());
+    }
 
 private:
     Firebird::IStatus* status_;

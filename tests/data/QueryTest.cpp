@@ -3,6 +3,9 @@
 // runs against a real database, embedded and through the test server.
 
 #include <QString>
+
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "DataFixture.h"
@@ -1091,6 +1094,70 @@ TEST_P(QueryApply, AGuardedChangeOfARowChangedElsewhereIsRefused) {
         EXPECT_THROW(q.applyUpdates(), data::RowChangedElsewhere);
         EXPECT_FALSE(q.updatesPending());
         conn.transaction().commit();
+        EXPECT_EQ(db->scalar(QStringLiteral("select uad from urunler where uid = 1")), QString::fromLatin1(c.stored));
+    }
+}
+
+// Another writer (the desktop) holds the row the clerk is writing, and
+// commits its change while the clerk's guarded write waits for it. Firebird 3
+// answers the waiting write with an update conflict; Firebird 4 and later,
+// with read consistency, start the statement again on the new version, where
+// the guard finds the row changed. The clerk reads the same on both, what is
+// so: the row was changed elsewhere, and nothing of theirs was written over it.
+TEST_P(QueryApply, AWriteThatWaitedForAnotherWritersChangeIsToldTheRowChanged) {
+    seedProducts();
+    struct Case {
+        const char* what;
+        const char* other;  // the other writer's change, committed while this write waits
+        bool remove;        // this query removes the row instead of editing it
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"the same column changed", "update urunler set uad = 'theirs' where uid = 1", false, "theirs"},
+        {"another column changed", "update urunler set ukod = 'theirs' where uid = 1", false, "mine"},
+        {"the row removed", "delete from urunler where uid = 1", false, ""},
+        {"removed while this removes it", "delete from urunler where uid = 1", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db->exec(QStringLiteral("update or insert into urunler (uid, ukod, uad) values (1, 'K1', 'P1') matching (uid)"));
+        Query q(conn);
+        q.updateMode = data::UpdateMode::WhereChanged;
+        q.setSql(QStringLiteral("select uid, uad from urunler where uid = 1"));
+        q.open();
+        if (c.remove) {
+            q.deleteRow();
+        } else {
+            q.edit();
+            q.fieldByName(QStringLiteral("uad")).setAsString(QStringLiteral("mine"));
+            q.post();
+        }
+        data::Connection other;
+        db->configure(other, viaServer());
+        other.executeImmediate(QString::fromLatin1(c.other));
+        conn.setLockTimeout(20);
+        std::thread desktop([&other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            other.transaction().commit();
+        });
+        bool changedElsewhere = false;
+        QString told;
+        try {
+            q.applyUpdates();
+            conn.transaction().commit();
+        } catch (const data::RowChangedElsewhere&) {
+            changedElsewhere = true;
+        } catch (const DatabaseError& e) {
+            told = e.message();
+        }
+        desktop.join();
+        other.disconnect();
+        try {
+            conn.transaction().rollback();
+        } catch (...) {
+        }
+        EXPECT_EQ(told, QString());
+        EXPECT_EQ(changedElsewhere, QString::fromLatin1(c.stored) != QStringLiteral("mine"));
         EXPECT_EQ(db->scalar(QStringLiteral("select uad from urunler where uid = 1")), QString::fromLatin1(c.stored));
     }
 }
