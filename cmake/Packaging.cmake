@@ -23,12 +23,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 # Qt 6, the Firebird client library and libsodium come from the linked
 # libraries; so do Qt's platform plugins (X11 and offscreen), which Debian 12
-# ships in libqt6gui6. What the program loads at run time is named here: the embedded
-# engine that opens a local database file (a plugin of the client library,
-# packaged apart from it) and the Tahoma-compatible font the forms are
-# drawn in.
+# and 13 ship in libqt6gui6. What the program loads at run time is named here:
+# the embedded engine that opens a local database file (a plugin of the client
+# library, packaged apart from it) and the Tahoma-compatible font the forms
+# are drawn in. The engine is the one of the client the release has: Debian
+# 12's client (Firebird 3.0) loads Engine12 of firebird3.0-server-core, Debian
+# 13's (Firebird 4.0) Engine13 of firebird4.0-server-core; each release has
+# only its own, so apt takes the one alternative it can.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, fonts-wine")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core | firebird4.0-server-core, fonts-wine")
 # A cross-build is packaged for the machine it runs on (otherwise CPack asks
 # this machine's dpkg). Its libraries are not installed here: dpkg-shlibdeps
 # reads them, and their packages' symbols files, in the folder they were
