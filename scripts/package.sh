@@ -208,7 +208,10 @@ mount_into "$target"
 echo "=== apt install ./$(basename "$deb")"
 cp "$deb" "$target/tmp/"
 in_root apt-get update -q >/dev/null
-in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/$(basename "$deb")" \
+# Without the packages' recommendations: what the program needs, its
+# dependencies must bring (Debian 13's firebird3.0-server-core recommends
+# tools that pull in the 4.0 engine, which would hide a wrong one).
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")" \
   >"$build/chroot-install-$release.log" 2>&1 || { tail -30 "$build/chroot-install-$release.log" >&2; exit 1; }
 echo "installed: $(in_root dpkg-query -W -f='${Package} ${Version} ${Status}' store-terminal)"
 echo "with: $(in_root dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Version}\n' 'libfbclient2*' 'firebird*-server-core*' |
