@@ -23,12 +23,18 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 # Qt 6, the Firebird client library and libsodium come from the linked
 # libraries; so do Qt's platform plugins (X11 and offscreen), which Debian 12
-# ships in libqt6gui6. What the program loads at run time is named here: the embedded
-# engine that opens a local database file (a plugin of the client library,
-# packaged apart from it) and the Tahoma-compatible font the forms are
-# drawn in.
+# and 13 ship in libqt6gui6. What the program loads at run time is named here:
+# the embedded engine that opens a local database file (a plugin of the client
+# library, packaged apart from it) and the Tahoma-compatible font the forms
+# are drawn in. The engine is the one of the client the release has: Debian
+# 12's client (Firebird 3.0) loads Engine12 of firebird3.0-server-core, Debian
+# 13's (Firebird 4.0) Engine13 of firebird4.0-server-core. Debian 13 also has
+# a firebird3.0-server-core (3.0.12, built for its 4.0 client, which does not
+# load it): the first alternative is taken wherever the 4.0 engine exists,
+# and the bound keeps Debian 13's 3.0 engine from standing in for it when it
+# happens to be installed already.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, fonts-wine")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird4.0-server-core | firebird3.0-server-core (<< 3.0.12~), fonts-wine")
 # A cross-build is packaged for the machine it runs on (otherwise CPack asks
 # this machine's dpkg). Its libraries are not installed here: dpkg-shlibdeps
 # reads them, and their packages' symbols files, in the folder they were

@@ -4,10 +4,12 @@
 #
 #   scripts/package.sh          build-pkg/store-terminal_VERSION_ARCH.deb
 #   scripts/package.sh --test   the same, then install it in a fresh
-#                               bookworm root (debootstrap) and start it there
+#                               Debian root (debootstrap) and start it there
 #   scripts/package.sh --arch arm64 [--test]
 #                               the same for the ARM handhelds:
 #                               build-pkg-arm64/store-terminal_VERSION_arm64.deb
+#   --release trixie            the Debian release of the test's root:
+#                               bookworm (12, the default) or trixie (13)
 #
 # The package is built from a Release build without the tests (build-pkg/,
 # or TERMINAL_PKG_BUILD_DIR). The arm64 one is cross-built in build-pkg-arm64/
@@ -15,10 +17,15 @@
 # scripts/arm64-root.sh unpacks into build-arm64/root, shared with
 # scripts/cross-arm64.sh.
 #
+# The package is built once, on this machine's Debian, and is the same for
+# every release it is tested on: a store installs the one package on the
+# handhelds it has, whichever Debian they came with.
+#
 # The test needs root (debootstrap, chroot, mounts). It keeps a pristine
-# minimal root in BUILD/chroot-base and the packages apt fetched for it in
-# BUILD/chroot-apt, so only the first run downloads; each run installs into a
-# fresh copy of the base, as a user would with
+# minimal root of each release in BUILD/chroot-base-RELEASE and the packages
+# apt fetched for it in BUILD/chroot-apt-RELEASE, so only the first run of a
+# release downloads; each run installs into a fresh copy of the base
+# (BUILD/chroot-RELEASE), as a user would with
 # "apt install ./store-terminal_*.deb", and then, as an ordinary user:
 #   1. starts "store-terminal --demo" offscreen and waits for the demo store
 #      to be made and the program to stay up;
@@ -32,8 +39,9 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-usage() { echo "usage: $0 [--arch arm64] [--test]" >&2; exit 2; }
+usage() { echo "usage: $0 [--arch arm64] [--release bookworm|trixie] [--test]" >&2; exit 2; }
 test_install=0
+release=bookworm
 native=$(dpkg --print-architecture)
 arch=$native
 while (($#)); do
@@ -41,6 +49,8 @@ while (($#)); do
     --test) test_install=1 ;;
     --arch) (($# > 1)) || usage; arch=$2; shift ;;
     --arch=*) arch=${1#--arch=} ;;
+    --release) (($# > 1)) || usage; release=$2; shift ;;
+    --release=*) release=${1#--release=} ;;
     *) usage ;;
   esac
   shift
@@ -49,6 +59,13 @@ case $arch in
   "$native") build=${TERMINAL_PKG_BUILD_DIR:-build-pkg} ;;
   arm64) build=${TERMINAL_PKG_BUILD_DIR:-build-pkg-arm64} ;;
   *) echo "package.sh: builds for $native or arm64, not $arch" >&2; exit 2 ;;
+esac
+# The embedded engine that each release's client library loads to open a
+# database file: the test checks that the package brought it.
+case $release in
+  bookworm) engine=firebird/3.0/plugins/libEngine12.so ;;
+  trixie) engine=firebird/4.0/plugins/libEngine13.so ;;
+  *) echo "package.sh: tests on bookworm or trixie, not $release" >&2; exit 2 ;;
 esac
 extra=(dpkg-dev file)
 ((test_install)) && extra+=(debootstrap)
@@ -103,9 +120,9 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 started=$(date +%s)
 build=$(realpath "$build")
-base=$build/chroot-base
-apt_cache=$build/chroot-apt
-target=$build/chroot
+base=$build/chroot-base-$release
+apt_cache=$build/chroot-apt-$release
+target=$build/chroot-$release
 mirror=${TERMINAL_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 # How many times longer than natively the root's programs may take.
 pace=1
@@ -164,16 +181,16 @@ emulate() {
 
 mkdir -p "$apt_cache/partial"
 if [[ ! -f $base/.complete ]]; then
-  echo "=== debootstrap: a minimal bookworm in $base (the first run only)"
+  echo "=== debootstrap: a minimal $release in $base (the first run only)"
   rm -rf "$base"
   # Another architecture's packages are unpacked here and then configured
   # inside the root, by its own programs under the emulator.
   foreign=()
   [[ $arch == "$native" ]] || foreign=(--foreign)
   {
-    debootstrap --arch="$arch" "${foreign[@]}" --variant=minbase bookworm "$base" "$mirror" &&
+    debootstrap --arch="$arch" "${foreign[@]}" --variant=minbase "$release" "$base" "$mirror" &&
       if ((${#foreign[@]})); then chroot "$base" /debootstrap/debootstrap --second-stage; fi
-  } >"$build/debootstrap.log" 2>&1 || { tail -20 "$build/debootstrap.log" >&2; exit 1; }
+  } >"$build/debootstrap-$release.log" 2>&1 || { tail -20 "$build/debootstrap-$release.log" >&2; exit 1; }
   touch "$base/.complete"
 fi
 
@@ -191,13 +208,18 @@ mount_into "$target"
 echo "=== apt install ./$(basename "$deb")"
 cp "$deb" "$target/tmp/"
 in_root apt-get update -q >/dev/null
-in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/$(basename "$deb")" \
-  >"$build/chroot-install.log" 2>&1 || { tail -30 "$build/chroot-install.log" >&2; exit 1; }
+# Without the packages' recommendations: what the program needs, its
+# dependencies must bring (Debian 13's firebird3.0-server-core recommends
+# tools that pull in the 4.0 engine, which would hide a wrong one).
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")" \
+  >"$build/chroot-install-$release.log" 2>&1 || { tail -30 "$build/chroot-install-$release.log" >&2; exit 1; }
 echo "installed: $(in_root dpkg-query -W -f='${Package} ${Version} ${Status}' store-terminal)"
+echo "with: $(in_root dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Version}\n' 'libfbclient2*' 'firebird*-server-core*' |
+  awk '$1 == "ii" { printf "%s%s %s", sep, $2, $3; sep = ", " }')"
 in_root useradd -m tester
 
 missing=$(in_root sh -c 'ldd /usr/bin/store-terminal /usr/lib/*/qt6/plugins/platforms/libqoffscreen.so \
-  /usr/lib/*/qt6/plugins/platforms/libqxcb.so /usr/lib/*/firebird/3.0/plugins/libEngine12.so 2>&1' |
+  /usr/lib/*/qt6/plugins/platforms/libqxcb.so /usr/lib/*/'"$engine"' 2>&1' |
   grep -E 'not found|No such file|not a dynamic executable' || true)
 if [[ -n $missing ]]; then
   echo "FAIL: libraries the package does not bring:" >&2
@@ -241,7 +263,7 @@ echo "demo store made: $(cd "$target$demo" && find . -type f | sort | tr '\n' ' 
 
 echo "=== store-terminal --demo on Xvfb"
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends xvfb x11-utils \
-  >>"$build/chroot-install.log" 2>&1 || { tail -30 "$build/chroot-install.log" >&2; exit 1; }
+  >>"$build/chroot-install-$release.log" 2>&1 || { tail -30 "$build/chroot-install-$release.log" >&2; exit 1; }
 as_user sh -c "Xvfb :70 -screen 0 640x480x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
   x=\$!
   for i in \$(seq $((50 * pace))); do [ -e /tmp/.X11-unix/X70 ] && break; sleep 0.1; done

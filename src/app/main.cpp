@@ -1,12 +1,14 @@
 // Program start: the title, the toolkit, the settings folder (or the demo
 // store, made on first use, with --demo), the login form as main form, and
-// the message loop until the application terminates.
+// the message loop until the application terminates or is told to stop by a
+// signal.
 
 #include <QApplication>
 
 #include "app/DemoStore.h"
 #include "core/Settings.h"
 #include "app/LoginForm.h"
+#include "app/StopSignals.h"
 #include "toolkit/Application.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/HandheldLook.h"
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
     tk::Application::setTitle(QStringLiteral("Tezmol WinCE App"));
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("store-terminal"));
+    app::stopOnSignals();
     tk::applyHandheldLook();
     const QString demoDir = app::demoDirFromArguments(application.arguments());
     tk::setRegional(chooseRegional(application.arguments(), !demoDir.isEmpty()));
@@ -50,5 +53,9 @@ int main(int argc, char** argv) {
     core::Terminal terminal;
     TForm1 form(terminal);
     form.show();
+    // A signal that came while the program was starting (the demo store
+    // being made, a box about the settings) ends it here.
+    if (app::stopAsked())
+        return 0;
     return application.exec();
 }

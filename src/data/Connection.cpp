@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <future>
 #include <map>
@@ -40,7 +41,25 @@ struct FirstError {
     }
 };
 
+std::atomic<void (*)()> stopAskedBySignal{nullptr};
+
+// Asked before the library shuts down, on its signal thread for a signal:
+// anything but 0 keeps the engine and the attachments as they are.
+int confirmShutdown(const int reason, const int, void*) {
+    if (reason != fb_shutrsn_signal)
+        return 0;
+    if (void (*const stopAsked)() = stopAskedBySignal.load())
+        stopAsked();
+    return 1;
+}
+
 } // namespace
+
+bool handOverStopSignals(void (*stopAsked)()) {
+    stopAskedBySignal.store(stopAsked);
+    ISC_STATUS_ARRAY status{};
+    return fb_shutdown_callback(status, confirmShutdown, fb_shut_confirmation, nullptr) == 0;
+}
 
 // ---------------------------------------------------------------------------
 // Connection::Impl

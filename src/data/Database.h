@@ -91,6 +91,16 @@ struct StatementTrace {
 // thread: the observer is called on the thread that ran the statement.
 void setStatementObserver(std::function<void(const StatementTrace&)> observer);
 
+// The Firebird client library takes SIGINT and SIGTERM for itself at its
+// first call, before or after the program's own handlers, and answers them by
+// shutting its engine and every attachment down under the program, which goes
+// on running. From this call on it leaves them be on such a signal and calls
+// `stopAsked` instead, on a thread of its own: a program that is told to stop
+// closes its work itself. `stopAsked` may do only what is safe on any thread
+// and at any moment (write to a pipe). False when the library refused (out
+// of memory): it then keeps its own way.
+bool handOverStopSignals(void (*stopAsked)());
+
 enum class FieldType { Integer, Float, Text, Date, Time, Timestamp, Boolean, Blob };
 
 // One result column of a query, bound to the query's current row.

@@ -4,9 +4,14 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-
-#include <cmath>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <csignal>
+
+#include <unistd.h>
 
 #include "DataFixture.h"
 #include "base/Errors.h"
@@ -153,6 +158,36 @@ TEST_P(ConnectionLife, QueriesMayOutliveTheConnectionObject) {
     c.reset();  // disconnects, closing q without its events (its owner is going)
     EXPECT_FALSE(q.active());
     EXPECT_EQ(closes, 0);
+}
+
+// SIGINT and SIGTERM: the client library, whose handlers the process has
+// since its first attachment, would shut the attachment down under the
+// program; handed over, the signal reaches the program and the attachment,
+// with its open query and its transaction, still works for the program's own
+// closing.
+TEST_P(ConnectionLife, StopSignalsAreHandedOverAndLeaveTheAttachmentWorking) {
+    static std::atomic<int> asked{0};
+    ASSERT_TRUE(data::handOverStopSignals([] { ++asked; }));
+    Query q(conn);
+    q.packetSize = 1;
+    q.setSql(QStringLiteral("select kulad from kul"));
+    q.open();
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const int before = asked.load();
+        ::kill(::getpid(), signal);
+        QElapsedTimer clock;
+        clock.start();
+        while (asked.load() == before && clock.elapsed() < 5000)
+            QThread::msleep(10);
+        EXPECT_GT(asked.load(), before) << "signal " << signal;
+        // The library's shutdown would have come by now.
+        QThread::msleep(200);
+        conn.executeImmediate(QStringLiteral("update kul set kulsifre = kulsifre where 1 = 0"));
+        EXPECT_TRUE(q.active());
+    }
+    q.close();
+    conn.transaction().commit();
+    conn.disconnect();
 }
 
 TEST_P(TransactionLife, CommitClosesQueriesCommitRetainingKeepsThem) {

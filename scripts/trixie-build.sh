@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Builds the terminal with warnings as errors and runs its offscreen tests
+# inside a Debian 13 (trixie) root, as a handheld bought today comes: GCC 14,
+# Qt 6.8 and Firebird 4.0's client library with its embedded engine
+# (Engine13, which makes and opens ODS 13 databases).
+#
+#   scripts/trixie-build.sh [CTEST_ARGS...]     e.g. -R DemoStore
+#
+# Needs root (debootstrap, chroot, mounts). Everything lives in build-trixie/
+# (or TERMINAL_TRIXIE_BUILD_DIR):
+#   root/      a minimal trixie with the build's packages, made once (remove
+#              it to refresh); the downloaded packages are kept in apt/
+#   build/     the build tree, and ccache/ the compiler cache, kept between runs
+# The source tree is mounted read-only at /src inside the root. No server is
+# started: the tests that go over the network skip themselves, the rest run
+# on the embedded engine, offscreen.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "trixie-build.sh: needs root (debootstrap, chroot, mounts)" >&2
+  exit 1
+fi
+bash scripts/install-deps.sh debootstrap
+
+dir=$(realpath -m "${TERMINAL_TRIXIE_BUILD_DIR:-build-trixie}")
+target=$dir/root
+mirror=${TERMINAL_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+jobs=${TERMINAL_BUILD_JOBS:-2}
+test_jobs=${TERMINAL_CTEST_JOBS:-2}
+# What scripts/install-deps.sh installs for the offscreen tests, under
+# trixie's names: Firebird 4.0's client, engine and isql, and ccache.
+packages=(
+  cmake g++ make pkg-config ccache
+  qt6-base-dev libgl-dev
+  firebird-dev libfbclient2 firebird4.0-server-core firebird4.0-utils
+  libsodium-dev libgtest-dev googletest
+  fonts-dejavu-core fonts-liberation fonts-crosextra-carlito fonts-wine
+)
+mkdir -p "$dir/apt/partial" "$dir/build" "$dir/ccache"
+
+mounted=()
+cleanup() {
+  local i p
+  # Whatever still runs inside the root was started here.
+  for p in /proc/[0-9]*; do
+    [[ $(readlink "$p/root" 2>/dev/null) == "$target" ]] && kill -KILL "${p#/proc/}" 2>/dev/null
+  done
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+    umount -l "${mounted[i]}" 2>/dev/null || true
+  done
+  mounted=()
+}
+trap cleanup EXIT
+bind() {  # bind FROM TO [ro]
+  mkdir -p "$2"
+  mount --bind "$1" "$2" && mounted+=("$2")
+  if [[ ${3:-} == ro ]]; then mount -o remount,bind,ro "$2"; fi
+}
+# A run that was killed may have left its mounts: let them go first.
+{ grep -o " $target/[^ ]*" /proc/mounts || true; } | sort -r | while read -r m; do umount -l "$m"; done
+in_root() { chroot "$target" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root "$@"; }
+
+if [[ ! -f $target/.complete ]]; then
+  echo "=== debootstrap: a minimal trixie with the build's packages in $target (the first run only)"
+  rm -rf --one-file-system "$target"
+  debootstrap --variant=minbase trixie "$target" "$mirror" >"$dir/debootstrap.log" 2>&1 ||
+    { tail -20 "$dir/debootstrap.log" >&2; exit 1; }
+  # Package scripts of a chroot must not start services.
+  printf '#!/bin/sh\nexit 101\n' >"$target/usr/sbin/policy-rc.d"
+  chmod 755 "$target/usr/sbin/policy-rc.d"
+  mount -t proc proc "$target/proc" && mounted+=("$target/proc")
+  bind /dev "$target/dev"
+  bind "$dir/apt" "$target/var/cache/apt/archives"
+  cp /etc/resolv.conf "$target/etc/resolv.conf"
+  {
+    in_root apt-get update -q &&
+      in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${packages[@]}"
+  } >"$dir/install.log" 2>&1 || { tail -30 "$dir/install.log" >&2; exit 1; }
+  cleanup
+  touch "$target/.complete"
+fi
+in_root sh -c 'echo "root: Debian $(cat /etc/debian_version), $(g++ --version | head -1)"'
+in_root dpkg-query -W -f='${Package} ${Version}\n' qt6-base-dev libfbclient2 firebird4.0-server-core | sed 's/^/  /'
+
+mount -t proc proc "$target/proc" && mounted+=("$target/proc")
+bind /dev "$target/dev"
+mount -t tmpfs tmpfs "$target/tmp" && mounted+=("$target/tmp")
+bind "$root" "$target/src" ro
+bind "$dir/build" "$target/build"
+bind "$dir/ccache" "$target/ccache"
+
+started=$(date +%s)
+echo "=== configure and build in $dir/build"
+in_root env CCACHE_DIR=/ccache sh -c "cmake -S /src -B /build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/build/configure.log &&
+  cmake --build /build -j$jobs" >"$dir/build.log" 2>&1 || {
+  grep -E -A12 'error|warning' "$dir/build.log" | head -80 >&2
+  echo "FAIL: the build (all of it in $dir/build.log)" >&2
+  exit 1
+}
+built=$(date +%s)
+echo "built in $((built - started)) s"
+
+echo "=== offscreen tests (those that need a server skip themselves)"
+status=0
+in_root env QT_QPA_PLATFORM=offscreen ctest --test-dir /build --output-on-failure -j"$test_jobs" "$@" \
+  >"$dir/tests.log" 2>&1 || status=$?
+tail -15 "$dir/tests.log"
+echo "tests took $(($(date +%s) - built)) s"
+((status == 0)) || { echo "FAIL: tests (all of them in $dir/tests.log)" >&2; exit 1; }
+echo "PASS: built and tested on Debian 13"
