@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "support/Gui.h"
 #include "data/Database.h"
 #include "support/DialogRecorder.h"
 #include "support/TestDb.h"
@@ -43,7 +44,7 @@ protected:
 
     void activate(QWidget* focus) {
         form.show();
-        QApplication::setActiveWindow(&form);
+        testsupport::makeActive(form);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         focus->setFocus();
     }

@@ -25,6 +25,17 @@ inline void typeText(QWidget* w, const QString& text) {
 inline void pressEnter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
 inline void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
 
+// Makes `w` the active window at once, as a test that switches between a box
+// and its form needs. Qt 6.8 deprecates QApplication::setActiveWindow for
+// QWidget::activateWindow, which only asks the window system; the tests keep
+// the immediate form on every Qt the terminal builds with.
+inline void makeActive(QWidget& w) {
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(&w);
+    QT_WARNING_POP
+}
+
 // The owner of the waits whenShown() leaves running; the test programs'
 // main ends them with each test, so that a window a test waited for in vain
 // is not taken for a later test's window, with the earlier test's state.

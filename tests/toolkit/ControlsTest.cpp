@@ -6,6 +6,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "support/Gui.h"
 #include "toolkit/Widgets.h"
 
 namespace {
@@ -14,7 +15,7 @@ struct Shown : ::testing::Test {
     tk::Form form{nullptr};
     void activate(QWidget* focus) {
         form.show();
-        QApplication::setActiveWindow(&form);
+        testsupport::makeActive(form);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         focus->setFocus();
     }

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "support/Gui.h"
 #include "support/DialogRecorder.h"
 #include "base/Errors.h"
 #include "toolkit/Widgets.h"
@@ -37,7 +38,7 @@ struct EditForm : ::testing::Test {
     }
     void activate() {
         form.show();
-        QApplication::setActiveWindow(&form);
+        testsupport::makeActive(form);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         edit->setFocus();
     }
@@ -168,10 +169,10 @@ TEST_F(EditForm, AMessageBoxOverTheFormIsNotLeavingTheBox) {
     activate();
     QWidget box;
     box.show();
-    QApplication::setActiveWindow(&box);
+    testsupport::makeActive(box);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
     box.close();
-    QApplication::setActiveWindow(&form);
+    testsupport::makeActive(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     EXPECT_EQ(enters, 1);
     EXPECT_EQ(exits, 0);
@@ -198,14 +199,14 @@ TEST_F(EditForm, FocusMovedWhileAMessageBoxHoldsTheActivationEntersTheBoxAtOnce)
 
     QWidget box;
     box.show();
-    QApplication::setActiveWindow(&box);
+    testsupport::makeActive(box);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
     edit->setFocus();
     status = QStringLiteral("Stok Eklendi..");
     EXPECT_EQ(events, (QStringList{"exit other", "enter edit"}));
 
     box.close();
-    QApplication::setActiveWindow(&form);
+    testsupport::makeActive(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(events, (QStringList{"exit other", "enter edit"}));
@@ -251,10 +252,10 @@ TEST_F(EditForm, AScanBoxSelectsWhatAFailedScanLeftForTheNextScanToReplace) {
         // The clerk reads the message in a window of its own, then goes on.
         QWidget box;
         box.show();
-        QApplication::setActiveWindow(&box);
+        testsupport::makeActive(box);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
         box.close();
-        QApplication::setActiveWindow(&form);
+        testsupport::makeActive(form);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
 
         EXPECT_EQ(edit->selectedText(), QString::fromLatin1(c.selected));
