@@ -440,6 +440,26 @@ private:
         return *desktop_;
     }
     void priceBetweenScanAndGir(TForm2& f, int product);
+    void removeLineLosingTheAnswer(TForm8& f, int id, int qty);
+    // Whether this terminal's link loses slow answers.
+    bool lossyLink() {
+        if (!lossy_) {
+            try {
+                data::Query q(desktop());
+                q.setSql(QStringLiteral("select pid from bench_lossy where pid = :P"));
+                q.paramByName(QStringLiteral("P")).setAsInteger(QCoreApplication::applicationPid());
+                q.open();
+                lossy_ = !q.isEmpty();
+                q.close();
+                desktop().transaction().commit();
+            } catch (const std::exception&) {
+                return false;
+            }
+        }
+        return *lossy_;
+    }
+    std::optional<bool> lossy_;
+    bool lostMinusPlayed_ = false;
     void deleteUnderClosing(int id);
     QString dbPath_;
     std::unique_ptr<data::Connection> desktop_;
@@ -626,7 +646,14 @@ void TerminalDay::playSale(TForm6& list, int id, int firstQty, int lineCount, co
                 break;
             if (addLine(f, id, firstQty + i))
                 stored.push_back(firstQty + i);
-            if (!stored.empty() && chance(removeChance_)) {
+            if (stored.size() >= 3 && !hook && !lostMinusPlayed_ && lossyLink()) {
+                // A "-" on a line in the middle whose answer is lost, as a
+                // failing link loses it; the clerk presses again at once.
+                lostMinusPlayed_ = true;
+                const std::size_t at = stored.size() / 2;
+                removeLineLosingTheAnswer(f, id, stored[at]);
+                stored.erase(stored.begin() + static_cast<std::ptrdiff_t>(at));
+            } else if (!stored.empty() && chance(removeChance_)) {
                 const std::size_t at = std::uniform_int_distribution<std::size_t>(0, stored.size() - 1)(rng_);
                 removeLine(f, id, stored[at]);
                 stored.erase(stored.begin() + static_cast<std::ptrdiff_t>(at));
@@ -812,6 +839,29 @@ void TerminalDay::playCount(core::Terminal& terminal) {
     if (chance(0.5))
         priceBetweenScanAndGir(f, pickProduct());
     act(QStringLiteral("count: close"), [&] { f.SpeedButton1Click(); }, false);
+}
+
+// "-" whose commit is held past the link's patience, so that its answer is
+// lost while the server keeps the removal.
+void TerminalDay::removeLineLosingTheAnswer(TForm8& f, int id, int qty) {
+    const qint64 pid = QCoreApplication::applicationPid();
+    auto ask = [&](const QString& sql) {
+        try {
+            desktop().executeImmediate(sql, {pid});
+            desktop().transaction().commit();
+            return true;
+        } catch (const std::exception&) {
+            try {
+                desktop().transaction().rollback();
+            } catch (const std::exception&) {
+            }
+            return false;
+        }
+    };
+    if (!ask(QStringLiteral("insert into bench_lose_next (pid) values (?)")))
+        return;
+    removeLine(f, id, qty);
+    ask(QStringLiteral("delete from bench_lose_next where pid = ?"));
 }
 
 // The desktop stores a price between this clerk's scan and "Gir" on the
@@ -1206,6 +1256,8 @@ void prepareStore(Db& db, int terminals, int salesEach, const Hostility& h) {
     db.exec(QStringLiteral("create table bench_lossy (pid integer)"));
     db.exec(QStringLiteral("create table bench_slow (share double precision)"));
     db.exec(QStringLiteral("create table bench_gate (id integer)"));
+    // A terminal that wants the answer of its next commit lost (by process id).
+    db.exec(QStringLiteral("create table bench_lose_next (pid integer)"));
     db.commit();
     db.exec(QStringLiteral("insert into bench_slow (share) values (:s)"), {h.lostAnswerPercent / 100.0});
     db.exec(QStringLiteral("insert into bench_gate (id) values (1)"));
@@ -1234,8 +1286,10 @@ void prepareStore(Db& db, int terminals, int salesEach, const Hostility& h) {
                     "declare r integer; begin "
                     "if (rdb$get_context('USER_TRANSACTION', 'BENCH_SLOW') is null) then "
                     "r = rdb$set_context('USER_TRANSACTION', 'BENCH_SLOW', "
-                    "iif(exists(select 1 from bench_lossy where pid = cast(rdb$get_context('SYSTEM', 'CLIENT_PID') "
-                    "as integer)) and rand() < (select first 1 share from bench_slow), '1', '0')); end")
+                    "iif((exists(select 1 from bench_lossy where pid = cast(rdb$get_context('SYSTEM', 'CLIENT_PID') "
+                    "as integer)) and rand() < (select first 1 share from bench_slow)) or exists(select 1 from "
+                    "bench_lose_next where pid = cast(rdb$get_context('SYSTEM', 'CLIENT_PID') as integer)), "
+                    "'1', '0')); end")
                     .arg(QLatin1String(table)));
     db.commit();
 }
@@ -1709,7 +1763,9 @@ void readResults(int terminal, bool failingLink, const QString& file, Results& r
         else if (tag == QLatin1String("E") && c.size() >= 6) {
             ++r.errors[c[3]][c[1] + QStringLiteral(": ") + c[2] + QStringLiteral(": ") + c[4] +
                              QStringLiteral(" -> ") + c[5]];
-            if (!readsAsTurkish(c[4]))
+            // A sale the clerk no longer finds in the list is the clerk's
+            // own finding, not a box of the terminal.
+            if (!readsAsTurkish(c[4]) && !c[4].contains(QLatin1String("is not listed")))
                 ++r.notTurkish[c[1] + QStringLiteral(": ") + c[4]];
         }
         else if (tag == QLatin1String("C"))

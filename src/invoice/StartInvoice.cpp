@@ -53,8 +53,8 @@ bool writeChangedColumns(data::Connection& connection, data::Query& headers, con
     if (sets.isEmpty())
         return true;
     data::Query write(connection);
-    write.setSql(QStringLiteral("execute block (%1) returns (o_rows integer) as begin update %2 set %3 where %4 = :p_id%5; "
-                                "o_rows = row_count; suspend; end")
+    write.setSql(QStringLiteral("execute block (%1) returns (o_rows integer) as begin "
+                                "update %2 set %3 where %4 = :p_id%5; o_rows = row_count; suspend; end")
                      .arg(inputs.join(QStringLiteral(", ")), columns.table, sets.join(QStringLiteral(", ")), columns.id,
                           whileOpen ? QStringLiteral(" and %1 = 'A'").arg(columns.state) : QString()));
     write.paramByName(QStringLiteral("ID")).setAsInteger(id);
@@ -106,7 +106,8 @@ std::optional<StartedInvoice> startInvoice(core::Terminal& terminal, data::Query
     column(columns.user).setAsString(terminal.userName());
     if (blank)
         blank(headers);
-    data::allOrNothing(terminal.transaction(), [&] { writeChangedColumns(connection, headers, columns, newId, false); });
+    data::allOrNothing(terminal.transaction(),
+                       [&] { writeChangedColumns(connection, headers, columns, newId, false); });
 
     // A header whose commit went unanswered is read back, so that a lost
     // answer does not leave a blank header behind the clerk's back.
