@@ -416,8 +416,8 @@ public:
     // A select is read in pages of this many, each a statement of its own
     // that skips the rows read before it, so that no cursor stays open while
     // the clerk looks at the rows, and the server reads no row nobody asked
-    // for; moving to a row further on reads up to it and a packet beyond,
-    // and last() reads what is left in one page.
+    // for; moving to a row further on reads the packets up to it in one
+    // page, and last() reads what is left in one page.
     int packetSize = 10;
 
     // The name a column goes by on the screen (the caption of the box the
@@ -457,7 +457,7 @@ public:
     void next();
     void prior();
     void last();            // fetches every row
-    void moveTo(int row);   // 0-based; fetches up to it and a packet beyond
+    void moveTo(int row);   // 0-based; fetches the packets up to it
     bool allFetched() const { return cursorDone_; }
     // Fetch one more packet if any; true when rows came.
     bool fetchPacket();

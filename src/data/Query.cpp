@@ -238,7 +238,9 @@ int Query::prepareParsed(const QString& text, const QStringList& names) {
 
 void Query::releaseStatements() {
     closeCursor();
-    cursorDone_ = true;
+    // A paged result reads its next page on the next attachment.
+    if (!impl_->paged)
+        cursorDone_ = true;
     if (impl_->prepared.empty())
         return;
     Connection::Impl::Call call(*conn_.impl_);
@@ -789,9 +791,9 @@ void Query::moveTo(int row) {
     checkActive();
     checkBrowseMode();
     if (row >= static_cast<int>(rows_.size()) && !cursorDone_) {
-        // The rows up to it and a packet beyond, in one page.
+        // The packets up to it, in one page.
         const int missing = row - static_cast<int>(rows_.size()) + 1;
-        fetchMore(packetSize > 0 ? missing + packetSize : 0);
+        fetchMore(packetSize > 0 ? (missing + packetSize - 1) / packetSize * packetSize : 0);
     }
     if (rows_.empty()) {
         bof_ = eof_ = true;

@@ -138,11 +138,11 @@ TEST_P(TransactionEnd, AGridOverAHundredThousandRowsLeftIdleHoldsNoSnapshot) {
     EXPECT_EQ(conn.roundTrips().fetch, 0u);
     EXPECT_EQ(shown.recordCount(), 10);
     shown.moveTo(29);
-    EXPECT_EQ(shown.recordCount(), 40) << "up to the row and a packet beyond";
+    EXPECT_EQ(shown.recordCount(), 30) << "the packets up to the row";
     QSet<qint64> ids;
     for (int row = 0; row < shown.recordCount(); ++row)
         ids.insert(shown.rowValue(row, 0).toLongLong());
-    EXPECT_EQ(ids.size(), 40) << "no row read twice";
+    EXPECT_EQ(ids.size(), 30) << "no row read twice";
 }
 
 TEST_P(TransactionEnd, TheKeptAttachmentGoesAfterTheLastCallEvenWhileAScreenShowsRows) {
