@@ -417,7 +417,9 @@ public:
     // that skips the rows read before it, so that no cursor stays open while
     // the clerk looks at the rows, and the server reads no row nobody asked
     // for; moving to a row further on reads the packets up to it in one
-    // page, and last() reads what is left in one page.
+    // page, and last() reads what is left in one page. Scrolling on past
+    // the rows read asks for a page as long as what came before it (at
+    // least this many, at most 500), so that a far row takes few pages.
     int packetSize = 10;
 
     // The name a column goes by on the screen (the caption of the box the

@@ -20,6 +20,8 @@ namespace data {
 namespace {
 
 constexpr size_t kMaxPrepared = 6;
+// Rows of the longest page that scrolling on asks for.
+constexpr std::int64_t kLargestPage = 500;
 
 
 const QVariant kNull;
@@ -710,6 +712,11 @@ bool Query::fetchPacket() { return fetchMore(packetSize); }
 bool Query::fetchMore(int limit) {
     if (!active() || cursorDone_)
         return false;
+    // A clerk who scrolls on through a long list gets pages as long as
+    // what came before them (up to a bound): a far row is reached in a few
+    // statements, each of which reads the rows it skips again.
+    if (limit > 0 && impl_->paged && !impl_->cursor)
+        limit = static_cast<int>(std::max<std::int64_t>(limit, std::min<std::int64_t>(impl_->serverRows, kLargestPage)));
     const int got = conn_.impl_->guarded([this, limit] {
         int added = 0;
         do {
