@@ -83,8 +83,21 @@ struct Action {
     std::vector<std::pair<std::chrono::steady_clock::time_point, std::chrono::steady_clock::time_point>> windows;
     std::vector<RowsRead> reads;
     std::vector<double> wallMs;
+    std::vector<qint64> peakKb;  // the program's peak memory after each run
     QStringList errors;
 };
+
+// The program's peak resident memory so far, in kB (0 where /proc does not
+// tell it).
+qint64 peakResidentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
 
 class Bench {
 public:
@@ -176,7 +189,7 @@ RowsRead Bench::rowsRead(qint64 id) {
 void Bench::act(const std::string& name, const std::function<void()>& work) {
     auto it = std::find_if(actions_.begin(), actions_.end(), [&](const Action& a) { return a.name == name; });
     if (it == actions_.end()) {
-        actions_.push_back(Action{name, {}, {}, {}, {}, {}});
+        actions_.push_back(Action{name, {}, {}, {}, {}, {}, {}});
         it = actions_.end() - 1;
     }
     // The action's own statements only: the record statistics are read
@@ -188,7 +201,12 @@ void Bench::act(const std::string& name, const std::function<void()>& work) {
     answers_.errors.clear();
     const auto start = std::chrono::steady_clock::now();
     tk::runGuarded(work, tk::OnFailure::Quiet);
+    // What the terminal does once the clerk pauses: the transaction ends,
+    // the screens keeping their rows; whatever that reads counts for the
+    // action.
+    tk::runGuarded([this] { terminal_.transaction().commitKeepingRows(); }, tk::OnFailure::Quiet);
     const auto end = std::chrono::steady_clock::now();
+    it->peakKb.push_back(peakResidentKb());
     it->windows.emplace_back(start, end);
     it->wallMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     const RowsRead after = rowsRead(attachment);
@@ -441,6 +459,17 @@ void Bench::print() const {
                             return v;
                         }())));
         }
+        std::vector<double> fetched;
+        for (const auto& run : a.runs) {
+            double rows = 0;
+            for (const auto& t : run)
+                rows += t.rows;
+            fetched.push_back(rows);
+        }
+        if (!fetched.empty())
+            std::printf("  rows fetched: %.0f (cold), median %.0f; program's peak memory after it: %.1f MB\n",
+                        fetched.front(), median(std::vector<double>(fetched.begin() + 1, fetched.end())),
+                        a.peakKb.empty() ? 0.0 : static_cast<double>(a.peakKb.back()) / 1024);
         std::printf("  %8s %8s %6s  %s\n", "cold ms", "ms", "rows", "statement (rows: fetched on the last run) / plan");
         // The statements of the runs, matched by text in the order they ran.
         std::vector<QString> texts;

@@ -474,6 +474,5 @@ void TForm9::Button3Click() {
 }
 
 void TForm9::FormClose() {
-    terminal.transaction().commitKeepingRows();
     terminal.connection().disconnect();
 }

@@ -228,9 +228,11 @@ public:
     // collection waits for: for the data layer's own users alone.
     void commitRetaining();
     // Make the sent changes permanent and end the transaction; every open
-    // query first fetches the rest of its rows and stays open on them, so a
-    // screen goes on showing what it read. The next call starts another
-    // transaction.
+    // query stays open on the rows it read, so a screen goes on showing
+    // them, and reads further rows when asked, on the next transaction.
+    // Nothing is fetched for it (a select that limits or locks its rows
+    // itself, which cannot be taken up again where it stopped, is read to
+    // its end first). The next call starts another transaction.
     void commitKeepingRows();
     // Undo everything sent since the transaction started, and end it; open
     // queries are closed. The screens never call it; the data layer's users
@@ -420,6 +422,14 @@ public:
     QString keyField;
 
     bool readOnly = false;
+    // Rows read at a time: at the open, and whenever the rows shown run out.
+    // A select is read in pages of this many, each a statement of its own
+    // that skips the rows read before it, so that no cursor stays open while
+    // the clerk looks at the rows, and the server reads no row nobody asked
+    // for; moving to a row further on reads the packets up to it in one
+    // page, and last() reads what is left in one page. Scrolling on past
+    // the rows read asks for a page as long as what came before it (at
+    // least this many, at most 500), so that a far row takes few pages.
     int packetSize = 10;
 
     // The name a column goes by on the screen (the caption of the box the
@@ -459,7 +469,7 @@ public:
     void next();
     void prior();
     void last();            // fetches every row
-    void moveTo(int row);   // 0-based; fetches packets as needed
+    void moveTo(int row);   // 0-based; fetches the packets up to it
     bool allFetched() const { return cursorDone_; }
     // Fetch one more packet if any; true when rows came.
     bool fetchPacket();
@@ -508,7 +518,10 @@ private:
 
     struct Row {
         std::vector<QVariant> values;
-        std::vector<QVariant> original;   // as read from the server
+        // As read from the server, kept apart from `values` only once they
+        // differ (a changed or inserted row): a row as read is kept once.
+        std::vector<QVariant> original;
+        const std::vector<QVariant>& read() const { return original.empty() ? values : original; }
         enum class Status { Unchanged, Modified, Inserted } status = Status::Unchanged;
         std::uint64_t changeOrder = 0;    // order of the first change, for apply
     };
@@ -531,10 +544,12 @@ private:
     void checkActive() const;
     void checkBrowseMode();
     void beginInsert(int position);
-    void runCursor();                     // prepare, bind and open the cursor
+    // Prepare, bind and open the cursor; a paged result opens on the page
+    // of `limit` rows (<= 0: every row) that follows the first `skip`.
+    void runCursor(std::int64_t skip, int limit);
     void closeCursor();
     void releaseStatements();             // before the attachment goes
-    void keepRows();                      // fetch the rest, let the cursor go
+    void keepRows();                      // let the cursor go, the rows stay
     void handOverStatements();            // to the connection, for other queries
     int prepareText(const QString& text); // index in impl_->prepared
     int prepareParsed(const QString& text, const QStringList& names);  // text with ? placeholders
@@ -547,6 +562,8 @@ private:
     QVariant originalValue(int col) const;
     void setFieldValue(int col, const QVariant& v);
     int fetchRows(int limit);             // rows added; limit <= 0: until the end
+    bool fetchMore(int limit);            // fetchRows with its events; true when rows came
+    void fetchRest();                     // every row left, in one page
     void resolveKeys();
     void applyChange(int kind, Row* row, const std::vector<QVariant>& original);
     void emitScroll();

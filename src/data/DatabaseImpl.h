@@ -62,8 +62,8 @@ struct Connection::Impl {
     std::unique_ptr<QTimer> idleTimer;
     void scheduleIdleRelease();
     void releaseIdle();
-    // The transaction is ended (committed, every open query keeping its
-    // rows) once no call was made for endIdleSeconds, and at the first pause
+    // The transaction is ended (committed, every open query keeping the
+    // rows it read) once no call was made for endIdleSeconds, and at the first pause
     // once it is older than endAgeSeconds: the server's garbage collection
     // waits for the oldest snapshot, which a transaction holds for as long as
     // it lives, commits retaining included. Timed by the event loop, as the
@@ -79,8 +79,8 @@ struct Connection::Impl {
     // stays live as the screens see it: they keep their rows, and their next
     // call attaches again.
     void letAttachmentGo();
-    // Commits; every open query fetches the rest of its rows and lets its
-    // cursor go, and stays open on them.
+    // Commits; every open query lets its cursor go and stays open on the
+    // rows it read.
     void commitKeepingRows();
     ConnectionSettings attachedAs;  // the settings the attachment was made with
     Watchdog watchdog;
@@ -196,6 +196,24 @@ struct Query::Impl {
     std::vector<unsigned char> outBuffer;
     std::vector<fb::Column> columns;  // of the open result
     Firebird::IStatement* cursorStatement = nullptr;  // the prepared statement the cursor runs
+    // The result is read a page at a time, each page a statement of its own
+    // that skips the rows read before it: no cursor stays open once the
+    // rows a screen asked for have come, so nothing holds a snapshot of the
+    // server while the clerk looks at them, and the server reads no row
+    // nobody asked for. A select that limits or locks its rows itself is
+    // read through one cursor, as written.
+    bool paged = false;
+    // The text and values the result was opened with: a page reads on the
+    // same result whatever the screen set meanwhile for its next open.
+    QString resultText;
+    std::vector<Param> resultParams;
+    // Rows of the result the server has sent so far: where the next page
+    // starts.
+    std::int64_t serverRows = 0;
+    // Rows this query inserted or deleted were sent since the open: where
+    // the server now places them is not known, so a page may bring a row
+    // held already, which is then left out (by key).
+    bool dedupe = false;
     // The open cursor as the statement observer will be told of it; only
     // kept while an observer is set.
     struct Traced {

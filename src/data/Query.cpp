@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "data/ChangeText.h"
 #include "data/DatabaseImpl.h"
@@ -19,6 +20,8 @@ namespace data {
 namespace {
 
 constexpr size_t kMaxPrepared = 6;
+// Rows of the longest page that scrolling on asks for.
+constexpr std::int64_t kLargestPage = 500;
 
 
 const QVariant kNull;
@@ -34,6 +37,21 @@ int storageBytes(const fb::Column& c) {
     default:
         return 0;
     }
+}
+
+std::vector<QVariant> valuesOf(const std::vector<Param>& params, const QStringList& names) {
+    std::vector<QVariant> out;
+    out.reserve(static_cast<size_t>(names.size()));
+    for (const QString& n : names) {
+        QVariant v;
+        for (const Param& p : params)
+            if (!n.isEmpty() && p.name().compare(n, Qt::CaseInsensitive) == 0) {
+                v = p.value();
+                break;
+            }
+        out.push_back(v);
+    }
+    return out;
 }
 
 } // namespace
@@ -113,20 +131,7 @@ Param& Query::paramByName(const QString& name) {
     throw DatabaseError(QStringLiteral("Parameter \"%1\" not found").arg(name));
 }
 
-std::vector<QVariant> Query::paramValues(const QStringList& names) const {
-    std::vector<QVariant> out;
-    out.reserve(static_cast<size_t>(names.size()));
-    for (const QString& n : names) {
-        QVariant v;
-        for (const Param& p : params_)
-            if (!n.isEmpty() && p.name_.compare(n, Qt::CaseInsensitive) == 0) {
-                v = p.value_;
-                break;
-            }
-        out.push_back(v);
-    }
-    return out;
-}
+std::vector<QVariant> Query::paramValues(const QStringList& names) const { return valuesOf(params_, names); }
 
 // :COLUMN is the row's current value, :OLD_COLUMN (or :OLD_"x") the value
 // read from the server, :NEW_COLUMN the current value too. A name that is no
@@ -156,7 +161,7 @@ std::vector<QVariant> Query::rowParamValues(const QStringList& names, const Row&
             continue;
         }
         const auto c = static_cast<size_t>(col);
-        out.push_back(old ? (c < row.original.size() ? row.original[c] : QVariant())
+        out.push_back(old ? (c < row.read().size() ? row.read()[c] : QVariant())
                           : (c < row.values.size() ? row.values[c] : QVariant()));
     }
     return out;
@@ -239,7 +244,9 @@ int Query::prepareParsed(const QString& text, const QStringList& names) {
 
 void Query::releaseStatements() {
     closeCursor();
-    cursorDone_ = true;
+    // A paged result reads its next page on the next attachment.
+    if (!impl_->paged)
+        cursorDone_ = true;
     if (impl_->prepared.empty())
         return;
     Connection::Impl::Call call(*conn_.impl_);
@@ -251,6 +258,13 @@ void Query::releaseStatements() {
 void Query::keepRows() {
     if (!impl_->cursor)
         return;
+    if (impl_->paged) {
+        // The next page skips what came, on a transaction of its own.
+        closeCursor();
+        return;
+    }
+    // A select that must be read as written cannot be taken up again where
+    // it stopped.
     const int got = fetchRows(0);
     closeCursor();
     cursorDone_ = true;
@@ -307,11 +321,30 @@ int Query::widenLongTexts(int index, const std::vector<QVariant>& values) {
     return prepareParsed(text, names);
 }
 
-void Query::runCursor() {
+void Query::runCursor(std::int64_t skip, int limit) {
     Impl& d = *impl_;
     Connection::Impl& cd = *conn_.impl_;
-    int index = prepareCurrentText();
-    const std::vector<QVariant> values = paramValues(d.prepared[static_cast<size_t>(index)].names);
+    const QString& text = d.resultText;
+    if (text.trimmed().isEmpty())
+        throw DatabaseError(QStringLiteral("No SQL statement specified"));
+    cd.ensureTransaction();
+    const sql::Parsed parsed = sql::parseParams(text);
+
+    const QString pagedText = sql::pagedSelect(parsed.text);
+    d.paged = !pagedText.isEmpty();
+    int index = 0;
+    std::vector<QVariant> values;
+    if (d.paged) {
+        QStringList names = parsed.names;
+        names << QString() << QString();  // bound here, never by a screen's parameter
+        index = prepareParsed(pagedText, names);
+        values = valuesOf(d.resultParams, names);
+        values[values.size() - 2] = QVariant(static_cast<qint64>(skip));
+        values[values.size() - 1] = QVariant(static_cast<qint64>(limit > 0 ? limit : std::numeric_limits<int>::max()));
+    } else {
+        index = prepareParsed(parsed.text, parsed.names);
+        values = valuesOf(d.resultParams, parsed.names);
+    }
     index = widenLongTexts(index, values);
     Impl::Prepared& p = d.prepared[static_cast<size_t>(index)];
     if (p.outputs.empty())
@@ -343,6 +376,7 @@ void Query::runCursor() {
     d.outBuffer.assign(length, 0);
     d.columns = p.outputs;
     d.cursorStatement = p.statement;
+    d.serverRows = skip;
     cursorDone_ = false;
 }
 
@@ -390,9 +424,14 @@ void Query::closeCursor() {
 
 int Query::fetchRows(int limit) {
     Impl& d = *impl_;
-    if (cursorDone_ || !d.cursor) {
-        cursorDone_ = true;
+    if (cursorDone_)
         return 0;
+    if (!d.cursor) {
+        if (!d.paged) {
+            cursorDone_ = true;
+            return 0;
+        }
+        runCursor(d.serverRows, limit);
     }
     Connection::Impl& cd = *conn_.impl_;
     ++cd.trips.fetch;
@@ -400,9 +439,25 @@ int Query::fetchRows(int limit) {
     fb::Status s;
     int got = 0;
     const fb::BlobContext ctx = cd.blobContext();
-    while (limit <= 0 || got < limit) {
+    std::vector<size_t> keyColumns;
+    if (d.dedupe && d.keysResolved)
+        for (const QString& k : d.keys)
+            for (size_t i = 0; i < fields_.size(); ++i)
+                if (fields_[i]->name_.compare(k, Qt::CaseInsensitive) == 0)
+                    keyColumns.push_back(i);
+    if (keyColumns.size() != static_cast<size_t>(d.keys.size()))
+        keyColumns.clear();
+    auto held = [&](const Row& row) {
+        return !keyColumns.empty() && std::any_of(rows_.begin(), rows_.end(), [&](const Row& r) {
+                   return std::all_of(keyColumns.begin(), keyColumns.end(),
+                                      [&](size_t c) { return r.values[c] == row.values[c]; });
+               });
+    };
+    int received = 0;
+    while (limit <= 0 || received < limit) {
         const int r = d.cursor->fetchNext(s.get(), d.outBuffer.data());
         s.check();
+        cd.watchdog.heard();
         if (d.traced) {
             d.traced->lastRow = std::chrono::steady_clock::now();
             if (r == IStatus::RESULT_OK)
@@ -417,10 +472,17 @@ int Query::fetchRows(int limit) {
         row.values.reserve(d.columns.size());
         for (const fb::Column& c : d.columns)
             row.values.push_back(fb::readValue(d.outBuffer.data(), c, ctx));
-        row.original = row.values;
+        ++d.serverRows;
+        ++received;
+        if (held(row))
+            continue;
         rows_.push_back(std::move(row));
         ++got;
     }
+    // A page that came whole ends here: the rows after it are read by the
+    // next page, and nothing stays open meanwhile.
+    if (d.paged && d.cursor && limit > 0 && received >= limit)
+        closeCursor();
     return got;
 }
 
@@ -481,7 +543,9 @@ void Query::openNow() {
         beforeOpen();
     if (active())
         return;
-    runCursor();
+    impl_->resultText = sqlText();
+    impl_->resultParams = params_;
+    runCursor(0, packetSize);
     Impl& d = *impl_;
     try {
         buildFields();
@@ -492,6 +556,7 @@ void Query::openNow() {
         changeCounter_ = 0;
         d.modified = false;
         d.keysResolved = false;
+        d.dedupe = false;
         fetchRows(packetSize);
     } catch (...) {
         closeCursor();
@@ -591,17 +656,19 @@ void Query::refreshNow() {
     const size_t oldCount = rows_.size();
     closeCursor();
     cursorDone_ = true;
-    runCursor();
+    // As many rows as were shown, in one page.
+    const int want = packetSize > 0 ? std::max(static_cast<int>(oldCount), packetSize) : 0;
+    impl_->resultText = sqlText();
+    impl_->resultParams = params_;
+    runCursor(0, want);
     try {
         buildFields();
         rows_.clear();
         deleted_.clear();
         changeCounter_ = 0;
         impl_->keysResolved = false;
-        const size_t want = std::max<size_t>(oldCount, packetSize > 0 ? static_cast<size_t>(packetSize) : 1);
-        do {
-            fetchRows(packetSize);
-        } while (rows_.size() < want && !cursorDone_);
+        impl_->dedupe = false;
+        fetchRows(want);
     } catch (...) {
         closeCursor();
         cursorDone_ = true;
@@ -661,15 +728,33 @@ void Query::setCurrent(int row, bool scrollEvent) {
         emitScroll();
 }
 
-bool Query::fetchPacket() {
+bool Query::fetchPacket() { return fetchMore(packetSize); }
+
+bool Query::fetchMore(int limit) {
     if (!active() || cursorDone_)
         return false;
-    const int got = conn_.impl_->guarded([this] { return fetchRows(packetSize); });
+    // A clerk who scrolls on through a long list gets pages as long as
+    // what came before them (up to a bound): a far row is reached in a few
+    // statements, each of which reads the rows it skips again.
+    if (limit > 0 && impl_->paged && !impl_->cursor)
+        limit = static_cast<int>(std::max<std::int64_t>(limit, std::min<std::int64_t>(impl_->serverRows, kLargestPage)));
+    const int got = conn_.impl_->guarded([this, limit] {
+        int added = 0;
+        do {
+            added = fetchRows(limit);  // a page of rows held already adds none
+        } while (added == 0 && !cursorDone_);
+        return added;
+    });
     if (got > 0) {
         updateCount();
         notify([this](QueryObserver& o) { o.rowsChanged(*this); });
     }
     return got > 0;
+}
+
+void Query::fetchRest() {
+    while (fetchMore(0)) {
+    }
 }
 
 void Query::first() {
@@ -691,8 +776,7 @@ void Query::first() {
 void Query::last() {
     checkActive();
     checkBrowseMode();
-    while (fetchPacket()) {
-    }
+    fetchRest();
     if (rows_.empty()) {
         bof_ = eof_ = true;
         return;
@@ -734,7 +818,10 @@ void Query::prior() {
 void Query::moveTo(int row) {
     checkActive();
     checkBrowseMode();
-    while (row >= static_cast<int>(rows_.size()) && fetchPacket()) {
+    if (row >= static_cast<int>(rows_.size()) && !cursorDone_) {
+        // The packets up to it, in one page.
+        const int missing = row - static_cast<int>(rows_.size()) + 1;
+        fetchMore(packetSize > 0 ? (missing + packetSize - 1) / packetSize * packetSize : 0);
     }
     if (rows_.empty()) {
         bof_ = eof_ = true;
@@ -803,9 +890,9 @@ QVariant Query::originalValue(int col) const {
         r = &editBuffer_;
     else if (current_ >= 0 && current_ < static_cast<int>(rows_.size()))
         r = &rows_[static_cast<size_t>(current_)];
-    if (!r || col < 0 || col >= static_cast<int>(r->original.size()))
+    if (!r || col < 0 || col >= static_cast<int>(r->read().size()))
         return {};
-    return r->original[static_cast<size_t>(col)];
+    return r->read()[static_cast<size_t>(col)];
 }
 
 QVariant Query::rowValue(int row, int col) const {
@@ -847,6 +934,8 @@ void Query::edit() {
     }
     editRow_ = current_;
     editBuffer_ = rows_[static_cast<size_t>(current_)];
+    if (editBuffer_.original.empty())
+        editBuffer_.original = editBuffer_.values;  // what the clerk was shown, while the values change
     impl_->modified = false;
     state_ = QueryState::Edit;
     notify([this](QueryObserver& o) { o.stateChanged(*this); });
@@ -885,8 +974,7 @@ void Query::append() {
     checkActive();
     checkBrowseMode();
     ensureWritable("append");
-    while (fetchPacket()) {
-    }
+    fetchRest();
     bof_ = false;
     eof_ = true;
     beginInsert(static_cast<int>(rows_.size()));
@@ -898,7 +986,9 @@ void Query::post() {
         return;
     const int row = editRow_;
     Row& r = rows_[static_cast<size_t>(row)];
-    r.values = editBuffer_.values;
+    if (r.original.empty())
+        r.original = std::move(editBuffer_.original);
+    r.values = std::move(editBuffer_.values);
     if (state_ == QueryState::Insert) {
         r.status = Row::Status::Inserted;
         r.changeOrder = ++changeCounter_;
@@ -964,7 +1054,7 @@ void Query::deleteRow() {
     const int row = current_;
     Row& r = rows_[static_cast<size_t>(row)];
     if (r.status != Row::Status::Inserted)
-        deleted_.push_back(Deleted{r.original, ++changeCounter_, row});
+        deleted_.push_back(Deleted{std::move(r.original.empty() ? r.values : r.original), ++changeCounter_, row});
     rows_.erase(rows_.begin() + row);
     updateCount();
     current_ = rows_.empty() ? -1 : std::min(row, static_cast<int>(rows_.size()) - 1);
@@ -994,7 +1084,9 @@ void Query::cancelUpdates() {
     for (Row& r : rows_) {
         if (r.status == Row::Status::Inserted)
             continue;
-        r.values = r.original;
+        if (!r.original.empty())
+            r.values = std::move(r.original);
+        r.original = {};
         r.status = Row::Status::Unchanged;
         r.changeOrder = 0;
         kept.push_back(std::move(r));
@@ -1006,8 +1098,7 @@ void Query::cancelUpdates() {
               [](const Deleted& a, const Deleted& b) { return a.changeOrder > b.changeOrder; });
     for (Deleted& del : dels) {
         Row r;
-        r.values = del.original;
-        r.original = std::move(del.original);
+        r.values = std::move(del.original);
         const auto pos = static_cast<size_t>(std::clamp(del.position, 0, static_cast<int>(kept.size())));
         kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(pos), std::move(r));
     }
@@ -1060,7 +1151,6 @@ void Query::applyChange(int kind, Row* row, const std::vector<QVariant>& origina
     Row target;  // what parameters read for a deletion
     if (kind == kDelete) {
         target.values = original;
-        target.original = original;
     }
     const Row& source = kind == kDelete ? target : *row;
 
@@ -1098,7 +1188,7 @@ void Query::applyChange(int kind, Row* row, const std::vector<QVariant>& origina
         for (size_t i = 0; i < d.columns.size(); ++i)
             if (d.columns[i].relation == d.keysTable && !d.columns[i].field.isEmpty())
                 columns.push_back({d.columns[i].field, d.columns[i].fieldType == FieldType::Blob, source.values[i],
-                                   source.original[i]});
+                                   source.read()[i]});
         const sql::ChangeStatement st =
             kind == kInsert   ? sql::insertStatement(d.keysTable, columns, d.keys)
             : kind == kUpdate ? sql::updateStatement(d.keysTable, columns, d.keys, updateMode)
@@ -1118,8 +1208,8 @@ void Query::applyChange(int kind, Row* row, const std::vector<QVariant>& origina
         cd.affectedRecords(p.statement) == 0)
         throw RowChangedElsewhere();
     if (kind == kInsert && row) {
-        // RETURNING values land in the fields of the same name, as current
-        // and original values, so that a following update finds the row.
+        // RETURNING values land in the fields of the same name, so that a
+        // following update finds the row.
         for (size_t i = 0; i < out.size() && i < p.outputs.size(); ++i) {
             int f = fieldIndex(p.outputs[i].alias);
             if (f < 0)
@@ -1127,7 +1217,6 @@ void Query::applyChange(int kind, Row* row, const std::vector<QVariant>& origina
             if (f < 0)
                 continue;
             row->values[static_cast<size_t>(f)] = out[i];
-            row->original[static_cast<size_t>(f)] = out[i];
         }
     }
 }
@@ -1175,11 +1264,17 @@ void Query::applyUpdatesNow() {
             if (c.kind == kDelete) {
                 applyChange(kDelete, nullptr, deleted_[c.index].original);
                 deletionSent[c.index] = true;
+                // It was among the rows read: the next page starts a row sooner.
+                if (impl_->serverRows > 0)
+                    --impl_->serverRows;
+                impl_->dedupe = true;
                 continue;
             }
+            if (c.kind == kInsert)
+                impl_->dedupe = true;
             Row& r = rows_[c.index];
-            applyChange(c.kind, &r, r.original);
-            r.original = r.values;
+            applyChange(c.kind, &r, r.read());
+            r.original = {};
             r.status = Row::Status::Unchanged;
             r.changeOrder = 0;
             const int row = static_cast<int>(c.index);

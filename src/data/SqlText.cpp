@@ -257,6 +257,21 @@ QString insertTable(const QString& text) {
     return raw.toUpper();
 }
 
+QString pagedSelect(const QString& parsedText) {
+    static const QRegularExpression plainSelect(QStringLiteral("^\\s*(select|with)\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    // A clause of its own that limits or skips rows would clash with the
+    // page's; one that locks rows has to read them in one go.
+    static const QRegularExpression ownLimit(QStringLiteral("\\b(first|skip|rows|offset|fetch|lock|update)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QString text = trimStatement(parsedText);
+    const QString code = codeOnly(text);
+    if (!plainSelect.match(code).hasMatch() || ownLimit.match(code).hasMatch())
+        return {};
+    // On a line of its own, so that a comment ending the text ends no more.
+    return text + QStringLiteral("\noffset ? rows fetch next ? rows only");
+}
+
 QString trimStatement(const QString& text) {
     qsizetype end = text.size();
     while (end > 0 && (text[end - 1].isSpace() || text[end - 1] == QLatin1Char(';')))

@@ -50,6 +50,12 @@ std::vector<CastPrecision> castPrecisions(const QString& text);
 // name (upper case unless quoted); empty when the text is no insert.
 QString insertTable(const QString& text);
 
+// A parsed select (placeholders written as ?) made to read one page of its
+// rows: two more placeholders follow the last of the text's own, for the rows
+// to skip and the rows to read. Empty when the text is no plain select, or
+// already limits, skips or locks its rows, and must be read as written.
+QString pagedSelect(const QString& parsedText);
+
 // The text without trailing blanks and semicolons.
 QString trimStatement(const QString& text);
 

@@ -70,6 +70,16 @@ void Watchdog::arm(IAttachment* attachment, std::chrono::milliseconds limit) {
     changed_.notify_all();
 }
 
+void Watchdog::heard() {
+    std::lock_guard lock(mutex_);
+    if (!target_)
+        return;
+    // The waiting thread wakes at the old deadline and finds the new one.
+    armedAt_ = std::chrono::steady_clock::now();
+    deadline_ = armedAt_ + probeLead(limit_);
+    ++serial_;  // a probe under way speaks of a silence that has ended
+}
+
 void Watchdog::disarm() {
     std::lock_guard lock(mutex_);  // waits for an abort under way
     target_ = nullptr;

@@ -49,6 +49,11 @@ public:
     void setBusyLimit(std::chrono::milliseconds limit);
     // The deadline is `limit` from now; arming again moves it.
     void arm(Firebird::IAttachment* attachment, std::chrono::milliseconds limit);
+    // The server has just sent something for the call under way: its
+    // answer time counts again from now, so that a call that goes on
+    // receiving (a long fetch over a slow link) is never cut, however long
+    // it takes in all. Nothing happens while disarmed.
+    void heard();
     // Returns once no abort is under way.
     void disarm();
     bool fired() const { return fired_; }

@@ -210,7 +210,7 @@ void TForm7::FormShow() {
 }
 
 void TForm7::FormClose() {
-    terminal.transaction().commitKeepingRows();
+    // Closes the grids without reading the rest of them, and commits.
     terminal.connection().disconnect();
 }
 

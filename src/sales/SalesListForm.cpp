@@ -188,8 +188,8 @@ void TForm6::showListedHeader() {
 }
 
 void TForm6::Button1Click() {
+    // The disconnect closes the list without reading the rest of it.
     data::Connection& ibc1 = terminal.connection();
-    terminal.transaction().commitKeepingRows();
     ibc1.disconnect();
 
     ib1.close();
@@ -201,8 +201,8 @@ void TForm6::Button1Click() {
 }
 
 void TForm6::ComboBox1Change() {
+    // The disconnect closes the list without reading the rest of it.
     data::Connection& ibc1 = terminal.connection();
-    terminal.transaction().commitKeepingRows();
     ibc1.disconnect();
 
     ib1.close();

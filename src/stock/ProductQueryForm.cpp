@@ -18,6 +18,7 @@ TForm4::TForm4(core::Terminal& terminal, QWidget* owner)
       ib2(terminal.connection(), QStringLiteral("ib2")),
       ib3(terminal.connection(), QStringLiteral("ib3")) {
     ib1.readOnly = true;
+    ib1.packetSize = 1;  // the screen shows the first product found
     ib2.readOnly = true;
     ib2.packetSize = 100;
     ib1.afterOpen = [this] { ib1AfterOpen(); };

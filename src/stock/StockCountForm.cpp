@@ -91,6 +91,7 @@ void TForm2::setUpQueries() {
     // Set from the start, so that storing before any scan finds no product
     // rather than running an empty statement.
     ib2.setSql(ProductSelect);
+    ib2.packetSize = 1;  // the screen shows the first product found
     // Only the columns this screen changed are written, by the product's
     // id: writing back every column of the row as it was read would undo a
     // price or name another terminal or the desktop stored meanwhile.

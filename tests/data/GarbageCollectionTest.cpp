@@ -3,6 +3,7 @@
 // MON$TRANSACTIONS: a screen left on its rows holds no transaction, and a
 // busy one does not hold the oldest snapshot for long.
 
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST_P(TransactionEnd, AScreenLeftOnItsRowsHoldsNoTransactionAndTheOldestSnapsho
     conn.setTransactionEnd(1, 60);
     const qint64 me = scalar(conn, "select current_connection from rdb$database");
     Query shown(conn);
-    shown.packetSize = 2;  // more rows than one packet: the cursor is still open
+    shown.packetSize = 2;  // more rows than one packet: more to read later
     shown.setSql(QStringLiteral("select uid, uad from urunler order by uid"));
     shown.open();
     ASSERT_FALSE(shown.allFetched());
@@ -70,7 +71,7 @@ TEST_P(TransactionEnd, AScreenLeftOnItsRowsHoldsNoTransactionAndTheOldestSnapsho
     EXPECT_EQ(other.transactionsOf(me), 0);
     EXPECT_GT(other.oldestSnapshot(), held);
     EXPECT_TRUE(shown.active());
-    EXPECT_EQ(shown.recordCount(), 5) << "the screen keeps every row it showed";
+    EXPECT_EQ(shown.recordCount(), 2) << "the screen keeps the rows it showed, and reads no more";
     shown.last();
     EXPECT_EQ(shown.field("uad").asString(), QStringLiteral("P5"));
 
@@ -95,18 +96,53 @@ TEST_P(TransactionEnd, ACallEveryMomentStillEndsTheTransactionOnceItIsOld) {
     EXPECT_GE(busy.elapsed(), 900);
 }
 
-TEST_P(TransactionEnd, ACommitKeepingRowsEndsTheTransactionAndKeepsEveryRow) {
+TEST_P(TransactionEnd, ACommitKeepingRowsEndsTheTransactionAndKeepsTheRowsRead) {
     seedProducts();
     Query q(conn);
     q.packetSize = 2;
     q.setSql(QStringLiteral("select uid from urunler order by uid"));
     q.open();
     conn.executeImmediate(QStringLiteral("update urunler set uad = 'mine' where uid = 3"));
+    conn.resetRoundTrips();
     conn.transaction().commitKeepingRows();
+    EXPECT_EQ(conn.roundTrips().fetch, 0u) << "nothing is read for the commit";
     EXPECT_FALSE(conn.transaction().inTransaction());
     EXPECT_TRUE(q.active());
-    EXPECT_EQ(q.recordCount(), 5);
+    EXPECT_EQ(q.recordCount(), 2);
     EXPECT_EQ(db->scalar(QStringLiteral("select uad from urunler where uid = 3")), QStringLiteral("mine"));
+    // The rest comes when asked for, in order, on a transaction of its own.
+    std::vector<qint64> seen;
+    for (q.first(); !q.eof(); q.next())
+        seen.push_back(q.field(0).asInteger());
+    EXPECT_EQ(seen, (std::vector<qint64>{1, 2, 3, 4, 5}));
+}
+
+// On Firebird 4 even a read-only transaction's open cursor holds the oldest
+// snapshot: a grid over a big table keeps the rows it shows and no cursor,
+// and the idle end of its transaction reads nothing more.
+TEST_P(TransactionEnd, AGridOverAHundredThousandRowsLeftIdleHoldsNoSnapshot) {
+    db->exec(QStringLiteral("execute block as declare i integer = 1; begin while (i <= 100000) do begin "
+                            "insert into urunler (uid, ubarkod, uad) values (:i, '8690' || lpad(:i, 9, '0'), 'P' || :i); "
+                            "i = i + 1; end end"));
+    conn.setTransactionEnd(1, 60);
+    Query shown(conn);
+    shown.setSql(QStringLiteral("select uid, ubarkod, uad from urunler where ubarkod starting with '8690'"));
+    shown.open();
+    conn.resetRoundTrips();
+    Watcher other(*db, viaServer());
+    const qint64 held = other.oldestSnapshot();
+    QTest::qWait(1600);
+    for (int i = 0; i < 3; ++i)
+        db->exec(QStringLiteral("update urunler set uad = uad where uid = 1"));
+    EXPECT_GT(other.oldestSnapshot(), held);
+    EXPECT_EQ(conn.roundTrips().fetch, 0u);
+    EXPECT_EQ(shown.recordCount(), 10);
+    shown.moveTo(29);
+    EXPECT_EQ(shown.recordCount(), 30) << "the packets up to the row";
+    QSet<qint64> ids;
+    for (int row = 0; row < shown.recordCount(); ++row)
+        ids.insert(shown.rowValue(row, 0).toLongLong());
+    EXPECT_EQ(ids.size(), 30) << "no row read twice";
 }
 
 TEST_P(TransactionEnd, TheKeptAttachmentGoesAfterTheLastCallEvenWhileAScreenShowsRows) {

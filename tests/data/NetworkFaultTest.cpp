@@ -392,6 +392,51 @@ TEST_F(NetworkFaults, BusyServerIsWaitedFor) {
     expectNextActionWorks();
 }
 
+// The answer time counts from the last thing the server sent: a fetch that
+// goes on receiving over a slow link is never cut, however long it takes in
+// all, and one whose link freezes halfway is still given up at the answer
+// time. The busy limit is below the answer time, so that no probe of the
+// server helps the call on.
+TEST_F(NetworkFaults, ASlowSteadyFetchCompletesAFrozenOneIsGivenUp) {
+    conn->setAnswerTimeout(1);
+    conn->setBusyServerTimeout(0);
+    proxy->setOneWayDelayMs(120);
+    // Wide rows, a few to each exchange: many exchanges, each well within
+    // the answer time.
+    const QString wide = QStringLiteral(
+        "with recursive r (n) as (select 1 from rdb$database union all select n + 1 from r where n < 150) "
+        "select n, cast(lpad('', 8000, 'x') as varchar(8000)) wide from r");
+    Query list(*conn);
+    list.packetSize = 1;
+    list.setSql(wide);
+    list.open();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_NO_THROW(list.last());
+    EXPECT_GT(timer.elapsed(), 1500) << "longer than the answer time in all";
+    EXPECT_EQ(list.recordCount(), 150);
+    list.close();
+
+    list.open();
+    std::jthread freeze([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        proxy->setFrozen(true);
+    });
+    timer.restart();
+    try {
+        list.last();
+        ADD_FAILURE() << "no error";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.message(), Connection::noAnswerText());
+    }
+    EXPECT_LT(timer.elapsed(), 4000);
+    freeze.join();
+    proxy->setFrozen(false);
+    proxy->setOneWayDelayMs(0);
+    conn->setBusyServerTimeout(120);
+    expectNextActionWorks();
+}
+
 // A terminal left idle holds nothing on the server: the kept attachment, and
 // the statements that lock the tables it read, go once it has been idle
 // for the setting, while the event loop runs and nothing else happens. The

@@ -413,6 +413,25 @@ TEST_P(QueryFetch, RefreshKeepsThePositionAndShowsNewRows) {
     EXPECT_EQ(q.recNo(), 0);
 }
 
+// A page is read on the result as it was opened, whatever the screen set
+// meanwhile for its next open.
+TEST_P(QueryFetch, LaterPagesReadTheResultAsItWasOpened) {
+    seedProducts();
+    Query q(conn);
+    q.packetSize = 2;
+    q.setSql(QStringLiteral("select uid from urunler where uid > :from order by uid"));
+    q.param("from").setValue(0);
+    q.open();
+    conn.transaction().commitKeepingRows();
+    q.param("from").setValue(3);
+    q.setSql(QStringLiteral("select uid from urunler where uid > :from order by uid desc"));
+    q.param("from").setValue(3);
+    std::vector<qint64> seen;
+    for (q.first(); !q.eof(); q.next())
+        seen.push_back(q.field(0).asInteger());
+    EXPECT_EQ(seen, (std::vector<qint64>{1, 2, 3, 4, 5}));
+}
+
 // Edge case 2: nulls read as empty text and as 0.
 TEST_P(QueryFetch, NullsReadAsEmptyAndZero) {
     db->exec(QStringLiteral("insert into urunler (uid) values (1)"));
@@ -1214,6 +1233,28 @@ TEST_P(QueryApply, JoinWithoutStatementsCannotBeApplied) {
     q.fieldByName(QStringLiteral("uad")).setAsString(QStringLiteral("x"));
     q.post();
     EXPECT_THROW(q.applyUpdates(), DatabaseError);
+}
+
+// The next page skips what was read, less what this query deleted since,
+// and leaves out a row it holds already (one it inserted).
+TEST_P(QueryApply, RowsSentFromHereAreNotReadTwiceByTheNextPage) {
+    seedProducts();
+    Query q(conn);
+    q.packetSize = 2;
+    q.setSql(QStringLiteral("select uid, uad from urunler order by uid"));
+    q.open();
+    q.deleteRow();  // P1
+    q.insert();
+    q.fieldByName(QStringLiteral("uid")).setAsInteger(0);
+    q.fieldByName(QStringLiteral("uad")).setAsString(QStringLiteral("P0"));
+    q.post();
+    q.applyUpdates();
+    conn.transaction().commitKeepingRows();
+    q.last();
+    std::vector<qint64> seen;
+    for (int row = 0; row < q.recordCount(); ++row)
+        seen.push_back(q.rowValue(row, 0).toLongLong());
+    EXPECT_EQ(seen, (std::vector<qint64>{0, 2, 3, 4, 5}));
 }
 
 TEST_P(QueryApply, ExecSqlRunsWithoutFetching) {

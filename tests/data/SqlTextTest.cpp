@@ -95,6 +95,40 @@ TEST(SqlText, ReturningAndInsertTable) {
 
 // The precision a select declares for a cast column, found by the column's
 // name; a cast compared in a condition names no column.
+// A select is read in pages by skipping what came before; one that limits,
+// skips or locks its rows itself, or is no select, is read as written.
+TEST(SqlText, PagedSelectOnlyForAPlainSelect) {
+    const QString page = QStringLiteral("\noffset ? rows fetch next ? rows only");
+    struct Case {
+        const char* text;
+        const char* paged;  // nullptr: read as written
+    };
+    const Case cases[] = {
+        {"select a from t where b = ? order by a", "select a from t where b = ? order by a"},
+        {"  SELECT a from t;  ", "  SELECT a from t"},
+        {"with x as (select a from t) select a from x", "with x as (select a from t) select a from x"},
+        {"select a from t union all select b from u", "select a from t union all select b from u"},
+        {"select a from t -- the last line", "select a from t -- the last line"},
+        {"select 'first rows' from t", "select 'first rows' from t"},
+        {"select \"ROWS\" from t", "select \"ROWS\" from t"},
+        {"select first 5 a from t", nullptr},
+        {"select skip 5 a from t", nullptr},
+        {"select a from t rows 10", nullptr},
+        {"select a from t offset 1 rows", nullptr},
+        {"select a from t fetch first 1 row only", nullptr},
+        {"select a from t for update", nullptr},
+        {"select a from t with lock", nullptr},
+        {"select a from (select first 1 a from t)", nullptr},
+        {"execute procedure p", nullptr},
+        {"execute block returns (a int) as begin suspend; end", nullptr},
+        {"update t set a = 1", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(pagedSelect(QString::fromUtf8(c.text)), c.paged ? QString::fromUtf8(c.paged) + page : QString());
+    }
+}
+
 TEST(SqlText, CastPrecisionsByColumnName) {
     const auto found = castPrecisions(QStringLiteral(
         "select cast(a as numeric(10,2)) a, cast(b as decimal(9, 2)) as \"Bb\", cast(c as numeric(18,4)) "

@@ -29,7 +29,9 @@ public:
 };
 
 // A cursor is told of once: at its last row, with every row it fetched,
-// or at a close before its end, with the rows fetched so far.
+// or at a close before its end, with the rows fetched so far. Each page of a
+// select is a statement of its own, told of at its end; a select that
+// limits its rows itself is read through one cursor.
 TEST_P(StatementObserver, ACursorIsReportedOnceAtItsEndOrAtItsClose) {
     seedProducts();
     Observed seen;
@@ -38,19 +40,30 @@ TEST_P(StatementObserver, ACursorIsReportedOnceAtItsEndOrAtItsClose) {
     q.setSql(QStringLiteral("select uid, uad from urunler where uid >= :FROM order by uid"));
     q.param("FROM").setAsInteger(1);
     q.open();
-    EXPECT_TRUE(seen.traces.empty()) << "a cursor still open is told of at its end, not per packet";
-    q.close();
-    q.open();
+    EXPECT_EQ(seen.traces.size(), 1u) << "the first page is read whole at the open";
     q.last();
     q.close();
     ASSERT_EQ(seen.traces.size(), 2u);
     for (const StatementTrace& t : seen.traces) {
-        EXPECT_EQ(t.text, QStringLiteral("select uid, uad from urunler where uid >= ? order by uid"));
+        EXPECT_EQ(t.text, QStringLiteral("select uid, uad from urunler where uid >= ? order by uid\n"
+                                         "offset ? rows fetch next ? rows only"));
         EXPECT_TRUE(t.plan.contains(QStringLiteral("PK_URUNLER"))) << t.plan.toStdString();
         EXPECT_GE(t.ms, 0.0);
     }
     EXPECT_EQ(seen.traces[0].rows, 2);
-    EXPECT_EQ(seen.traces[1].rows, 5);
+    EXPECT_EQ(seen.traces[1].rows, 3);
+
+    seen.traces.clear();
+    q.setSql(QStringLiteral("select first 4 uid from urunler order by uid"));
+    q.open();
+    EXPECT_TRUE(seen.traces.empty()) << "a cursor still open is told of at its end, not per packet";
+    q.close();
+    q.open();
+    q.last();
+    ASSERT_EQ(seen.traces.size(), 2u);
+    EXPECT_EQ(seen.traces[0].text, QStringLiteral("select first 4 uid from urunler order by uid"));
+    EXPECT_EQ(seen.traces[0].rows, 2);
+    EXPECT_EQ(seen.traces[1].rows, 4);
 }
 
 // Statements without a cursor: a query's execSql, the connection's own

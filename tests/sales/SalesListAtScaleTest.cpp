@@ -1,0 +1,66 @@
+// The sales list on a store of real size, through the server: the closed
+// sales show a screenful, read about that much on the server, hold nothing
+// while the clerk looks at them, and the list closes without reading the
+// rest.
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "sales/SalesListForm.h"
+#include "support/Gui.h"
+#include "support/ScreenTest.h"
+#include "support/StoreScale.h"
+
+using testsupport::TestDb;
+
+namespace {
+
+class SalesListAtScale : public testsupport::ScreenTest {
+protected:
+    void SetUp() override {
+        if (!TestDb::serverAvailable())
+            GTEST_SKIP() << "no test server (TERMINAL_TEST_SERVER)";
+        ASSERT_NO_FATAL_FAILURE(startTerminal());
+        db.configure(terminal.connection(), true);
+        terminal.connection().setTransactionEnd(1, 60);
+        db.exec(QStringLiteral("execute block as declare i integer = 1; begin "
+                               "while (i <= 30000) do begin "
+                               "insert into sbaslik (satid, satfatno, sattarihi, satak, satfirmaadi, satgeneltop) "
+                               "values (:i, :i, date '2026-01-01' + mod(:i, 300), 'K', 'Firma ' || mod(:i, 50), 100); "
+                               "i = i + 1; end end"));
+    }
+    void listClosed() {
+        testsupport::click(list->rb2);
+        testsupport::click(list->Button1);
+    }
+    std::unique_ptr<TForm6> list;
+};
+
+TEST_F(SalesListAtScale, TheClosedSalesReadAScreenful) {
+    TForm6& f = showScreen(list);
+    // The list's statement prepared once, its metadata read.
+    listClosed();
+    ASSERT_EQ(f.Label4->caption(), QStringLiteral("1"));
+    QTest::qWait(1500);
+    const qint64 readsBefore = testsupport::remoteReads(db);
+    const qint64 memoryBefore = testsupport::residentKb();
+
+    listClosed();
+    EXPECT_EQ(f.Label4->caption(), QStringLiteral("1"));
+    QTest::qWait(1500);  // past the idle commit
+    EXPECT_FALSE(terminal.connection().transaction().inTransaction());
+    const qint64 reads = testsupport::remoteReads(db) - readsBefore;
+    EXPECT_LE(reads, 20) << "a screenful and a packet";
+    EXPECT_LT(testsupport::residentKb() - memoryBefore, 8 * 1024);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+
+    // The rows further down come as the clerk scrolls to them.
+    f.ib1.moveTo(25);
+    EXPECT_EQ(f.ib1.fieldByName(QStringLiteral("satid")).asInteger(), 26);
+
+    const qint64 readsShown = testsupport::remoteReads(db);
+    f.close();
+    EXPECT_EQ(testsupport::remoteReads(db), readsShown) << "closing reads nothing";
+}
+
+} // namespace
