@@ -94,4 +94,143 @@ void TerminalDay::run(const QString& dbPath, const QString& host, const QString&
     f.write(out_text_.toUtf8());
 }
 
+bool ClerkAnswers::question(QWidget*, const QString& text) {
+    if (text.startsWith(QStringLiteral("Yazıcı Onayı")))
+        return print;
+    if (text.startsWith(QStringLiteral("Satış Fiyatı Değişsin")))
+        return changeSalePrice;
+    return text.startsWith(QStringLiteral("Satışı Kapat")) || text.startsWith(QStringLiteral("Stok Sayımı")) ||
+           text.startsWith(QStringLiteral("Ürün Bilgisi Değişimi")) || text == invoice::DeleteLineQuestion;
+}
+
+bool Outcome::said(const QString& start) const {
+    return std::any_of(messages.begin(), messages.end(), [&](const QString& m) { return m.startsWith(start); });
+}
+
+bool Outcome::worthAgain() const {
+    return std::any_of(boxes.begin(), boxes.end(), [](const auto& b) {
+        const QString kind = errorKind(b.second);
+        return b.first == QLatin1String("error box") &&
+               (kind == QLatin1String("lost link") || kind == QLatin1String("lock conflict"));
+    });
+}
+
+TerminalDay::TerminalDay(int terminal, unsigned seed, int sales, QString out)
+: k_(terminal), rng_(seed), sales_(sales), outFile_(std::move(out)) {
+    const QStringList think = qEnvironmentVariable("BENCH_THINK_MS", QStringLiteral("100 300")).split(QLatin1Char(' '));
+    thinkMin_ = std::max(0, think.value(0).toInt());
+    thinkMax_ = std::max(thinkMin_, think.value(1, think.value(0)).toInt());
+}
+
+int TerminalDay::pickProduct() {
+    if (chance(0.4))
+        return std::uniform_int_distribution<int>(0, TopSellers - 1)(rng_);
+    return std::uniform_int_distribution<int>(TopSellers, ProductCount - 1)(rng_);
+}
+
+void TerminalDay::waitMs(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+Outcome TerminalDay::act(const QString& step, const std::function<void()>& work, bool timed) {
+    settle(QStringLiteral("went on"));
+    QElapsedTimer t;
+    t.start();
+    const std::size_t before = answers_.boxes.size();
+    const bool scanning = step.endsWith(QLatin1String("scan")) || step.endsWith(QLatin1String("+"));
+    tk::runGuarded(work, scanning ? tk::OnFailure::Bell : tk::OnFailure::Quiet);
+    // The last inner action's boxes, if this one held others.
+    settle(QStringLiteral("went on"));
+    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    if (timed)
+        out_ << "T\t" << step << '\t' << QString::number(ms, 'f', 2) << '\n';
+    ++actions_;
+    Outcome o;
+    // A box belongs to the innermost action that saw it: the opening of a
+    // sale holds the whole of it, and its inner actions told of theirs.
+    for (std::size_t i = std::max(before, reported_); i < answers_.boxes.size(); ++i) {
+        const auto& [box, text] = answers_.boxes[i];
+        if (box == QLatin1String("message box"))
+            o.messages.push_back(text);
+        if (box == QLatin1String("message box") && expectedMessage(text))
+            continue;
+        o.boxes.push_back(answers_.boxes[i]);
+    }
+    reported_ = answers_.boxes.size();
+    pendingStep_ = step;
+    pending_ = o.boxes;
+    return o;
+}
+
+void TerminalDay::settle(const QString& then) {
+    for (const auto& [box, text] : pending_)
+        out_ << "E\t" << pendingStep_ << '\t' << box << '\t'
+             << (box == QLatin1String("message box") ? QStringLiteral("refused") : errorKind(text)) << '\t'
+             << oneLine(text) << '\t' << then << '\n';
+    pending_.clear();
+}
+
+bool TerminalDay::expectedMessage(const QString& text) {
+    for (const char* ok :
+         {"Satış Yazdırıldı", "Ödeme İşlendi.", "Ürün Kaydedildi", "Stok Farkı Ayarlandı", "Seçili ürün silindi"})
+        if (text.startsWith(QString::fromUtf8(ok)))
+            return true;
+    return false;
+}
+
+void TerminalDay::verdict(char tag, const QString& what, Told told) {
+    out_ << "V\t" << tag << '\t' << what << '\t' << static_cast<char>(told) << '\n';
+}
+
+Seen TerminalDay::lookForLine(data::Query& lines, const char* qtyColumn, int qty) {
+    for (int waited = 0; !lines.active() && waited < 25000; waited += 200)
+        waitMs(200);
+    if (!lines.active())
+        return Seen::NotShown;
+    return findLine(lines, qtyColumn, qty) ? Seen::Present : Seen::Absent;
+}
+
+bool TerminalDay::findLine(data::Query& lines, const char* qtyColumn, int qty) {
+    if (!lines.active())
+        return false;
+    for (lines.first(); !lines.eof(); lines.next())
+        if (lines.fieldByName(QString::fromLatin1(qtyColumn)).asInteger() == qty)
+            return true;
+    return false;
+}
+
+data::Connection& TerminalDay::desktop() {
+    if (!desktop_) {
+        desktop_ = std::make_unique<data::Connection>();
+        desktop_->setHostName(testsupport::TestDb::serverAddress());
+        desktop_->setDatabaseName(dbPath_);
+        desktop_->setUserName(testsupport::TestDb::user());
+        desktop_->setPassword(testsupport::TestDb::password());
+        // No timer of its own: a play commits it from a thread while
+        // the screens run the event loop.
+        desktop_->setTransactionEnd(0, 0);
+        desktop_->setKeepAttachedSeconds(0);
+    }
+    return *desktop_;
+}
+
+bool TerminalDay::lossyLink() {
+    if (!lossy_) {
+        try {
+            data::Query q(desktop());
+            q.setSql(QStringLiteral("select pid from bench_lossy where pid = :P"));
+            q.paramByName(QStringLiteral("P")).setAsInteger(QCoreApplication::applicationPid());
+            q.open();
+            lossy_ = !q.isEmpty();
+            q.close();
+            desktop().transaction().commit();
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    return *lossy_;
+}
+
 } // namespace storeday

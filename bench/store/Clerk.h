@@ -40,14 +40,7 @@ namespace storeday {
 class ClerkAnswers : public tk::DialogSeam {
 public:
     void message(QWidget*, const QString& text) override { boxes.push_back({QStringLiteral("message box"), text}); }
-    bool question(QWidget*, const QString& text) override {
-        if (text.startsWith(QStringLiteral("Yazıcı Onayı")))
-            return print;
-        if (text.startsWith(QStringLiteral("Satış Fiyatı Değişsin")))
-            return changeSalePrice;
-        return text.startsWith(QStringLiteral("Satışı Kapat")) || text.startsWith(QStringLiteral("Stok Sayımı")) ||
-               text.startsWith(QStringLiteral("Ürün Bilgisi Değişimi")) || text == invoice::DeleteLineQuestion;
-    }
+    bool question(QWidget*, const QString& text) override;
     void error(QWidget*, const QString& text) override { boxes.push_back({QStringLiteral("error box"), text}); }
     void bell() override {}
     std::vector<std::pair<QString, QString>> boxes;
@@ -60,18 +53,10 @@ struct Outcome {
     std::vector<std::pair<QString, QString>> boxes;  // (box, text), the step's own success messages left out
     std::vector<QString> messages;                   // every message box, success ones too
     bool clean() const { return boxes.empty(); }
-    bool said(const QString& start) const {
-        return std::any_of(messages.begin(), messages.end(), [&](const QString& m) { return m.startsWith(start); });
-    }
+    bool said(const QString& start) const;
     // Whether a clerk would press again: the link went, or a lock conflict
     // said to try again in a moment.
-    bool worthAgain() const {
-        return std::any_of(boxes.begin(), boxes.end(), [](const auto& b) {
-            const QString kind = errorKind(b.second);
-            return b.first == QLatin1String("error box") &&
-                   (kind == QLatin1String("lost link") || kind == QLatin1String("lock conflict"));
-        });
-    }
+    bool worthAgain() const;
 };
 
 // What the clerk sees of a line in the lines grid.
@@ -79,105 +64,37 @@ enum class Seen { Present, Absent, NotShown };
 
 class TerminalDay {
 public:
-    TerminalDay(int terminal, unsigned seed, int sales, QString out)
-        : k_(terminal), rng_(seed), sales_(sales), outFile_(std::move(out)) {
-        const QStringList think = qEnvironmentVariable("BENCH_THINK_MS", QStringLiteral("100 300")).split(QLatin1Char(' '));
-        thinkMin_ = std::max(0, think.value(0).toInt());
-        thinkMax_ = std::max(thinkMin_, think.value(1, think.value(0)).toInt());
-    }
+    TerminalDay(int terminal, unsigned seed, int sales, QString out);
 
     void run(const QString& dbPath, const QString& host, const QString& work);
 
 private:
-    int pickProduct() {
-        if (chance(0.4))
-            return std::uniform_int_distribution<int>(0, TopSellers - 1)(rng_);
-        return std::uniform_int_distribution<int>(TopSellers, ProductCount - 1)(rng_);
-    }
+    int pickProduct();
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
     // The clerk's pause: the terminal's event loop runs meanwhile, as it
     // does between key presses (its transaction ends at a pause, a lines
     // screen reads its lines again once a lost link is back).
     // It sleeps in the event loop itself, so that fifty terminals waiting
     // cost the machine nothing.
-    void waitMs(int ms) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    void waitMs(int ms);
     void pause() { waitMs(std::uniform_int_distribution<int>(thinkMin_, thinkMax_)(rng_)); }
 
     // Runs one action of the clerk's as a real key or click runs it: an
     // error ends the handler in the error box, and a scan's or a "+"'s
     // rings the bell too. The boxes it showed are told of once the clerk's
     // next move is known (settle); a box the step is meant to show is no error.
-    Outcome act(const QString& step, const std::function<void()>& work, bool timed = true) {
-        settle(QStringLiteral("went on"));
-        QElapsedTimer t;
-        t.start();
-        const std::size_t before = answers_.boxes.size();
-        const bool scanning = step.endsWith(QLatin1String("scan")) || step.endsWith(QLatin1String("+"));
-        tk::runGuarded(work, scanning ? tk::OnFailure::Bell : tk::OnFailure::Quiet);
-        // The last inner action's boxes, if this one held others.
-        settle(QStringLiteral("went on"));
-        const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-        if (timed)
-            out_ << "T\t" << step << '\t' << QString::number(ms, 'f', 2) << '\n';
-        ++actions_;
-        Outcome o;
-        // A box belongs to the innermost action that saw it: the opening of a
-        // sale holds the whole of it, and its inner actions told of theirs.
-        for (std::size_t i = std::max(before, reported_); i < answers_.boxes.size(); ++i) {
-            const auto& [box, text] = answers_.boxes[i];
-            if (box == QLatin1String("message box"))
-                o.messages.push_back(text);
-            if (box == QLatin1String("message box") && expectedMessage(text))
-                continue;
-            o.boxes.push_back(answers_.boxes[i]);
-        }
-        reported_ = answers_.boxes.size();
-        pendingStep_ = step;
-        pending_ = o.boxes;
-        return o;
-    }
+    Outcome act(const QString& step, const std::function<void()>& work, bool timed = true);
     // Tells of the boxes of the last action with what the clerk did next.
-    void settle(const QString& then) {
-        for (const auto& [box, text] : pending_)
-            out_ << "E\t" << pendingStep_ << '\t' << box << '\t'
-                 << (box == QLatin1String("message box") ? QStringLiteral("refused") : errorKind(text)) << '\t'
-                 << oneLine(text) << '\t' << then << '\n';
-        pending_.clear();
-    }
+    void settle(const QString& then);
     // The messages that say a step did what it was asked.
-    static bool expectedMessage(const QString& text) {
-        for (const char* ok :
-             {"Satış Yazdırıldı", "Ödeme İşlendi.", "Ürün Kaydedildi", "Stok Farkı Ayarlandı", "Seçili ürün silindi"})
-            if (text.startsWith(QString::fromUtf8(ok)))
-                return true;
-        return false;
-    }
-    void verdict(char tag, const QString& what, Told told) {
-        out_ << "V\t" << tag << '\t' << what << '\t' << static_cast<char>(told) << '\n';
-    }
+    static bool expectedMessage(const QString& text);
+    void verdict(char tag, const QString& what, Told told);
 
     // Waits, as a clerk looking at the screen does, for a lines grid that a
     // lost link closed to show its lines again, then looks for the line of
     // `qty`.
-    Seen lookForLine(data::Query& lines, const char* qtyColumn, int qty) {
-        for (int waited = 0; !lines.active() && waited < 25000; waited += 200)
-            waitMs(200);
-        if (!lines.active())
-            return Seen::NotShown;
-        return findLine(lines, qtyColumn, qty) ? Seen::Present : Seen::Absent;
-    }
-    static bool findLine(data::Query& lines, const char* qtyColumn, int qty) {
-        if (!lines.active())
-            return false;
-        for (lines.first(); !lines.eof(); lines.next())
-            if (lines.fieldByName(QString::fromLatin1(qtyColumn)).asInteger() == qty)
-                return true;
-        return false;
-    }
+    Seen lookForLine(data::Query& lines, const char* qtyColumn, int qty);
+    static bool findLine(data::Query& lines, const char* qtyColumn, int qty);
 
     // `hook` runs before line `hookAt` (before "hesapla" when it is past the last).
     void playSale(TForm6& list, int id, int firstQty, int lineCount, const std::function<void()>& hook = {},
@@ -235,39 +152,11 @@ private:
     std::function<void(TForm8&)> onLines_;
     // The desktop's own connection, straight to the server, for the plays
     // where the desktop acts between two steps of this clerk.
-    data::Connection& desktop() {
-        if (!desktop_) {
-            desktop_ = std::make_unique<data::Connection>();
-            desktop_->setHostName(testsupport::TestDb::serverAddress());
-            desktop_->setDatabaseName(dbPath_);
-            desktop_->setUserName(testsupport::TestDb::user());
-            desktop_->setPassword(testsupport::TestDb::password());
-            // No timer of its own: a play commits it from a thread while
-            // the screens run the event loop.
-            desktop_->setTransactionEnd(0, 0);
-            desktop_->setKeepAttachedSeconds(0);
-        }
-        return *desktop_;
-    }
+    data::Connection& desktop();
     void priceBetweenScanAndGir(TForm2& f, int product);
     void removeLineLosingTheAnswer(TForm8& f, int id, int qty);
     // Whether this terminal's link loses slow answers.
-    bool lossyLink() {
-        if (!lossy_) {
-            try {
-                data::Query q(desktop());
-                q.setSql(QStringLiteral("select pid from bench_lossy where pid = :P"));
-                q.paramByName(QStringLiteral("P")).setAsInteger(QCoreApplication::applicationPid());
-                q.open();
-                lossy_ = !q.isEmpty();
-                q.close();
-                desktop().transaction().commit();
-            } catch (const std::exception&) {
-                return false;
-            }
-        }
-        return *lossy_;
-    }
+    bool lossyLink();
     std::optional<bool> lossy_;
     bool lostMinusPlayed_ = false;
     void deleteUnderClosing(int id);
