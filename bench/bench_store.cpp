@@ -53,6 +53,16 @@
 // BENCH_TAMPER (spoil one thing of each kind after the day: the check must
 // find each).
 // Needs the test server (TERMINAL_TEST_SERVER).
+//
+// This file holds main and the order of the day: the store, the links, the
+// terminals and the desktop, the table, the check. The rooms are in store/:
+// the plan and its knobs (Plan), the store it makes (Store, Db), one clerk
+// (Clerk, and a file per family of actions: ClerkSale, ClerkPurchase,
+// ClerkCount, ClerkCard, ClerkPayment), the desktop stand-in (Desktop), the
+// links' faults and the commit gate (Links), the snapshot watch
+// (SnapshotWatch), the results and their table (Results, Boxes), the check
+// by kind of finding (Check, Findings) and the faults made on purpose
+// (Tamper).
 
 #include <QDir>
 #include <QElapsedTimer>

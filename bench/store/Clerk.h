@@ -31,7 +31,6 @@
 
 namespace storeday {
 
-
 // Yes to the questions a clerk answers Yes on a normal day (close, delete
 // the chosen line, store the reading, store the price); the print question
 // and the purchase's sale-price question as the clerk chose for this
@@ -96,21 +95,6 @@ private:
     Seen lookForLine(data::Query& lines, const char* qtyColumn, int qty);
     static bool findLine(data::Query& lines, const char* qtyColumn, int qty);
 
-    // `hook` runs before line `hookAt` (before "hesapla" when it is past the last).
-    void playSale(TForm6& list, int id, int firstQty, int lineCount, const std::function<void()>& hook = {},
-                  int hookAt = 0);
-    bool addLine(TForm8& f, int id, int qty);
-    void removeLine(TForm8& f, int id, int qty);
-    void editLine(TForm8& f, int id, int qty);
-    void closeSale(TForm8& f, int id);
-    void printAgain(TForm8& f, int id, const QString& why);
-    void recordSlip(int id, const QString& how);
-    void setDiscount(TForm6& list, int id);
-    void playShared(TForm6& list);
-    void playPayment(core::Terminal& terminal);
-    void playCount(core::Terminal& terminal);
-    void playCard(core::Terminal& terminal);
-    void playPurchase(core::Terminal& terminal);
     // A screen made and shown as its menu button does it; none when that failed.
     template <class Form>
     std::unique_ptr<Form> openScreen(const QString& step, core::Terminal& terminal,
@@ -125,8 +109,34 @@ private:
         }, false);
         return form;
     }
+    // The desktop's own connection, straight to the server, for the plays
+    // where the desktop acts between two steps of this clerk.
+    data::Connection& desktop();
+    // Whether this terminal's link loses slow answers.
+    bool lossyLink();
+
+    // The sale (ClerkSale.cpp). `hook` runs before line `hookAt` (before
+    // "hesapla" when it is past the last).
+    void playSale(TForm6& list, int id, int firstQty, int lineCount, const std::function<void()>& hook = {},
+                  int hookAt = 0);
+    bool addLine(TForm8& f, int id, int qty);
+    void removeLine(TForm8& f, int id, int qty);
+    void removeLineLosingTheAnswer(TForm8& f, int id, int qty);
+    void editLine(TForm8& f, int id, int qty);
+    void closeSale(TForm8& f, int id);
+    void deleteUnderClosing(int id);
+    void printAgain(TForm8& f, int id, const QString& why);
+    void recordSlip(int id, const QString& how);
+    void setDiscount(TForm6& list, int id);
+    void playShared(TForm6& list);
     // Waits at most `ms` for the other terminal of the pair to reach `mark`.
     void meet(const QString& mark, int ms);
+    // The other families, each in its file.
+    void playPayment(core::Terminal& terminal);
+    void playCount(core::Terminal& terminal);
+    void priceBetweenScanAndGir(TForm2& f, int product);
+    void playCard(core::Terminal& terminal);
+    void playPurchase(core::Terminal& terminal);
 
     int k_;
     std::mt19937 rng_;
@@ -150,16 +160,8 @@ private:
     int initialStocks_ = 0;
     double removeChance_ = 0.08;
     std::function<void(TForm8&)> onLines_;
-    // The desktop's own connection, straight to the server, for the plays
-    // where the desktop acts between two steps of this clerk.
-    data::Connection& desktop();
-    void priceBetweenScanAndGir(TForm2& f, int product);
-    void removeLineLosingTheAnswer(TForm8& f, int id, int qty);
-    // Whether this terminal's link loses slow answers.
-    bool lossyLink();
     std::optional<bool> lossy_;
     bool lostMinusPlayed_ = false;
-    void deleteUnderClosing(int id);
     QString dbPath_;
     std::unique_ptr<data::Connection> desktop_;
     int races_ = 0;
