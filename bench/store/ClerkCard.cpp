@@ -8,6 +8,9 @@
 
 namespace storeday {
 
+// The product card: a purchase price changed and saved; now and then an
+// initial stock. A save refused because another writer changed the card is
+// given up, as the message says; an error is tried once more.
 void TerminalDay::playCard(core::Terminal& terminal) {
     const auto form = openScreen<TForm3>(QStringLiteral("card: open"), terminal);
     if (!form)
@@ -65,7 +68,5 @@ void TerminalDay::playCard(core::Terminal& terminal) {
     }
     act(QStringLiteral("card: close"), [&] { f.SpeedButton1Click(); }, false);
 }
-
-// A delivery line by line on this terminal's purchase invoice, now and then
 
 } // namespace storeday

@@ -6,6 +6,9 @@
 
 namespace storeday {
 
+// Readings of a count, and a price and shelf change, on products the sales
+// sell too. A reading the screen did not confirm is read again (the same
+// quantity: the reading names itself by it).
 void TerminalDay::playCount(core::Terminal& terminal) {
     const auto form = openScreen<TForm2>(QStringLiteral("count: open"), terminal);
     if (!form)
@@ -62,8 +65,10 @@ void TerminalDay::playCount(core::Terminal& terminal) {
     act(QStringLiteral("count: close"), [&] { f.SpeedButton1Click(); }, false);
 }
 
-// "-" whose commit is held past the link's patience, so that its answer is
-
+// The desktop stores a price between this clerk's scan and "Gir" on the
+// same product: the clerk's price may not be written over it. Told the
+// record changed, the clerk leaves it (what the check holds: the clerk's
+// price of such a play is never stored).
 void TerminalDay::priceBetweenScanAndGir(TForm2& f, int product) {
     pause();
     act(QStringLiteral("count: scan"), [&] { bench::scanInto(f, barcodeOf(product)); });
@@ -95,8 +100,5 @@ void TerminalDay::priceBetweenScanAndGir(TForm2& f, int product) {
          << '\n';
     settle(QStringLiteral("left it"));
 }
-
-// The desktop deletes the sale, its clerk's delete held uncommitted, and
-// commits while this clerk's closing waits for the sale: the closing must
 
 } // namespace storeday

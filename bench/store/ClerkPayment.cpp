@@ -10,6 +10,9 @@
 
 namespace storeday {
 
+// A payment of the terminal's customer on the current accounts screen. Each
+// attempt carries its own note, so that what the clerk was told of each one
+// can be held against what is stored; after an error the clerk tries again.
 void TerminalDay::playPayment(core::Terminal& terminal) {
     const int customer = customerOf(k_);
     const auto form = openScreen<TForm9>(QStringLiteral("accounts: open"), terminal);
@@ -53,8 +56,5 @@ void TerminalDay::playPayment(core::Terminal& terminal) {
     }
     act(QStringLiteral("accounts: close"), [&] { f.Button3Click(); }, false);
 }
-
-// Readings of a count, and a price and shelf change, on products the sales
-// sell too. A reading the screen did not confirm is read again (the same
 
 } // namespace storeday

@@ -8,6 +8,8 @@
 
 namespace storeday {
 
+// A delivery line by line on this terminal's purchase invoice, now and then
+// with a new sale price that the clerk agrees to store.
 void TerminalDay::playPurchase(core::Terminal& terminal) {
     const auto form = openScreen<TForm7>(QStringLiteral("purchase: open"), terminal, [&](TForm7& f) {
         f.Label6->setCaption(QString::number(purchaseId(k_)));

@@ -283,9 +283,8 @@ void TerminalDay::playShared(TForm6& list) {
     }
 }
 
-// A payment of the terminal's customer on the current accounts screen. Each
-// attempt carries its own note, so that what the clerk was told of each one
-
+// "-" whose commit is held past the link's patience, so that its answer is
+// lost while the server keeps the removal.
 void TerminalDay::removeLineLosingTheAnswer(TForm8& f, int id, int qty) {
     const qint64 pid = QCoreApplication::applicationPid();
     auto ask = [&](const QString& sql) {
@@ -307,10 +306,9 @@ void TerminalDay::removeLineLosingTheAnswer(TForm8& f, int id, int qty) {
     ask(QStringLiteral("delete from bench_lose_next where pid = ?"));
 }
 
-// The desktop stores a price between this clerk's scan and "Gir" on the
-// same product: the clerk's price may not be written over it. Told the
-// record changed, the clerk leaves it (what the check holds: the clerk's
-
+// The desktop deletes the sale, its clerk's delete held uncommitted, and
+// commits while this clerk's closing waits for the sale: the closing must
+// say the sale is deleted and write nothing.
 void TerminalDay::deleteUnderClosing(int id) {
     data::Connection& desk = desktop();
     try {
@@ -342,8 +340,5 @@ void TerminalDay::deleteUnderClosing(int id) {
         }
     });
 }
-
-// The product card: a purchase price changed and saved; now and then an
-// initial stock. A save refused because another writer changed the card is
 
 } // namespace storeday

@@ -6,6 +6,7 @@ namespace storeday {
 
 namespace {
 
+// One fault made on purpose, and the kind of finding that must show it.
 struct Tamper {
     const char* what;
     const char* sql;
