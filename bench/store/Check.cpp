@@ -48,16 +48,18 @@ QString reopenedNote(const Desktop& desk, int id) {
     return desk.everReopened.count(id) ? QStringLiteral(" (reopened by the desktop)") : QString();
 }
 
-// Closed sales. A closing reads the lines and writes one stock movement
-// per line of an active product in one statement, so the lines it
-// counted are those with their movement. The desktop adds its lines
-// without the header lock, and one that landed while a closing ran or
-// after it has no movement and is in no total: that is the desktop's
-// doing, left out below. A terminal's line always takes the lock, so
+// Closed sales, a row each: the header's amounts, the sum of the lines its
+// closing counted, its lines and its account movements. A closing reads the
+// lines and writes one stock movement per line of an active product in one
+// statement, so the lines it counted are those with their movement. The
+// desktop adds its lines without the header lock, and one that landed while
+// a closing ran or after it has no movement and is in no total: that is the
+// desktop's doing, left out here. A terminal's line always takes the lock, so
 // every one of them must be counted.
-std::size_t closedSales(Db& db, const Desktop& desk, Findings& f) {
+using Rows = std::vector<QStringList>;
+Rows closedSales(Db& db) {
     const QVariant desktopQty = DesktopLineQty;
-    const auto closed = db.rows(QStringLiteral(
+    return db.rows(QStringLiteral(
         "select h.satid, coalesce(h.sattoplam, 0), coalesce(h.satgeneltop, 0), coalesce(h.satekiskonto, 0), "
         "coalesce(h.satisktoplam, 0), coalesce(h.sataratoplam, 0), coalesce(h.satekiskyuzde, 0), h.satfirmaid, "
         "(select coalesce(sum(cast(d.sfattoplam as numeric(18,2))), 0) from sfatdetay d where d.sfatbasid = h.satid "
@@ -72,36 +74,56 @@ std::size_t closedSales(Db& db, const Desktop& desk, Findings& f) {
         "  and c.ckodtip = 'Alacak' and c.cktip = 'Satış'), h.satkul "
         "from sbaslik h where h.satak = 'K' order by h.satid"),
         {desktopQty});
-    for (const QStringList& c : closed) {
-        const int id = c[0].toInt();
-        const QString sale = QStringLiteral("sale %1%2").arg(c[0], reopenedNote(desk, id));
-        const double total = c[1].toDouble(), grand = c[2].toDouble(), discount = c[3].toDouble();
-        if (std::abs(total - c[8].toDouble()) > 0.005)
+}
+
+QString saleName(const Desktop& desk, const QStringList& c) {
+    return QStringLiteral("sale %1%2").arg(c[0], reopenedNote(desk, c[0].toInt()));
+}
+
+void closedSaleTotals(const Rows& closed, const Desktop& desk, Findings& f) {
+    for (const QStringList& c : closed)
+        if (std::abs(c[1].toDouble() - c[8].toDouble()) > 0.005)
             f.add(QStringLiteral("closed sale: total is not the sum of the lines its closing counted"),
-                  QStringLiteral("%1: header %2, lines %3").arg(sale, c[1], c[8]));
-        // The closing's own rule: discount = round(total * pct / 100, 2),
-        // grand total = total - discount; at both places it is stored.
+                  QStringLiteral("%1: header %2, lines %3").arg(saleName(desk, c), c[1], c[8]));
+}
+
+// The closing's own rule: discount = round(total * pct / 100, 2), grand
+// total = total - discount; at both places it is stored.
+void closedSaleDiscounts(const Rows& closed, const Desktop& desk, Findings& f) {
+    for (const QStringList& c : closed) {
+        const double total = c[1].toDouble(), grand = c[2].toDouble(), discount = c[3].toDouble();
         const double expected = discountOf(total, c[6].toInt());
         if (std::abs(discount - expected) > 0.0051 || std::abs(c[4].toDouble() - discount) > 0.0001 ||
             std::abs(grand - (total - discount)) > 0.0051 || std::abs(c[5].toDouble() - grand) > 0.0051)
             f.add(QStringLiteral("closed sale: discount or grand total against its total and percent"),
                   QStringLiteral("%1: total %2, %3%, discount %4 / %5 (expected %6), subtotal %7, grand total %8")
-                      .arg(sale, c[1], c[6], c[3], c[4], QString::number(expected, 'f', 2), c[5], c[2]));
-        // The terminals close only what they added lines to; the desktop may
-        // close an empty sale that no terminal had reached yet.
+                      .arg(saleName(desk, c), c[1], c[6], c[3], c[4], QString::number(expected, 'f', 2), c[5], c[2]));
+    }
+}
+
+// The terminals close only what they added lines to; the desktop may close
+// an empty sale that no terminal had reached yet.
+void closedWithoutLines(const Rows& closed, const Desktop& desk, Findings& f) {
+    for (const QStringList& c : closed)
         if (c[9].toInt() == 0 && c[13].startsWith(QLatin1Char('K')))
-            f.add(QStringLiteral("sale a terminal closed without lines"), QStringLiteral("%1, closed by %2").arg(sale, c[13]));
+            f.add(QStringLiteral("sale a terminal closed without lines"),
+                  QStringLiteral("%1, closed by %2").arg(saleName(desk, c), c[13]));
+}
+
+// A closed sale charges its customer its grand total, once.
+void closedSaleCharges(const Rows& closed, const Desktop& desk, Findings& f) {
+    for (const QStringList& c : closed) {
+        const QString sale = saleName(desk, c);
         if (c[10].toInt() != 1)
             f.add(QStringLiteral("closed sale: not exactly one account movement"),
                   QStringLiteral("%1: %2 movements").arg(sale, c[10]));
-        else if (std::abs(c[11].toDouble() - grand) > 0.005)
+        else if (std::abs(c[11].toDouble() - c[2].toDouble()) > 0.005)
             f.add(QStringLiteral("closed sale: account movement is not the grand total"),
                   QStringLiteral("%1: movement %2, grand total %3").arg(sale, c[11], c[2]));
         else if (c[12] != c[7])
             f.add(QStringLiteral("closed sale: the customer charged is not the sale's"),
                   QStringLiteral("%1: charged %2, sale's customer %3").arg(sale, c[12], c[7]));
     }
-    return closed.size();
 }
 
 // A terminal's line of an active product under a closed sale without
@@ -149,12 +171,20 @@ void lineTotals(Db& db, Findings& f) {
               QStringLiteral("sale %1, quantity %2: price %3, total %4").arg(c[0], c[1], c[2], c[3]));
 }
 
-// The lines against what the clerks were told. A sale the desktop
-// deleted took its lines with it.
-void linesAgainstTold(Db& db, const Results& r, const Desktop& desk, Findings& f) {
-    const auto lines = countBy(db, QStringLiteral("select sfatbasid, sfatmiktar, count(*) from sfatdetay group by 1, 2"));
-    const auto& saleVerdicts = r.verdicts.count('A') ? r.verdicts.at('A') : std::map<QString, char>{};
-    for (const auto& [name, told] : saleVerdicts) {
+// Each sale's lines by the quantity that names them: "sale\tqty" -> rows.
+std::map<QString, int> saleLines(Db& db) {
+    return countBy(db, QStringLiteral("select sfatbasid, sfatmiktar, count(*) from sfatdetay group by 1, 2"));
+}
+
+const std::map<QString, char>& saleVerdicts(const Results& r) {
+    static const std::map<QString, char> none;
+    return r.verdicts.count('A') ? r.verdicts.at('A') : none;
+}
+
+// The lines against what the clerks were told. A sale the desktop deleted
+// took its lines with it.
+void saleLinesAgainstTold(const std::map<QString, int>& lines, const Results& r, const Desktop& desk, Findings& f) {
+    for (const auto& [name, told] : saleVerdicts(r)) {
         if (desk.deleted.count(name.section(QLatin1Char('\t'), 0, 0).toInt()) ||
             r.deleted.count(name.section(QLatin1Char('\t'), 0, 0).toInt()))
             continue;
@@ -163,6 +193,11 @@ void linesAgainstTold(Db& db, const Results& r, const Desktop& desk, Findings& f
                               QStringLiteral("sale %1").arg(QString(name).replace(QLatin1Char('\t'),
                                                                                   QStringLiteral(", quantity "))));
     }
+}
+
+// Every stored line is one a clerk told of or the desktop added (once).
+void saleLinesNobodyReported(const std::map<QString, int>& lines, const Results& r, const Desktop& desk,
+                             Findings& f) {
     std::set<QString> desktopLines;
     for (const auto& [id, qty] : desk.lines)
         desktopLines.insert(lineName(id, qty));
@@ -170,7 +205,7 @@ void linesAgainstTold(Db& db, const Results& r, const Desktop& desk, Findings& f
         const int qty = name.section(QLatin1Char('\t'), 1, 1).toInt();
         if (qty < DesktopLineQty && writtenBy(name.section(QLatin1Char('\t'), 0, 0).toInt(), r.silent))
             continue;
-        if (qty >= DesktopLineQty ? !desktopLines.count(name) : !saleVerdicts.count(name))
+        if (qty >= DesktopLineQty ? !desktopLines.count(name) : !saleVerdicts(r).count(name))
             f.add(QStringLiteral("sale line stored that nobody reported"),
                   QStringLiteral("sale %1: %2 times").arg(QString(name).replace(QLatin1Char('\t'),
                                                                                 QStringLiteral(", quantity ")))
@@ -359,49 +394,64 @@ ProductLog productLog(Db& db) {
     return logged;
 }
 
-void productPrices(const Results& r, const Desktop& desk, ProductLog& logged, Findings& f) {
-    std::vector<std::pair<QString, char>> salePrices = r.prices;
+using Written = std::vector<std::pair<QString, char>>;  // ("uid\tcents", told)
+
+// Every sale price somebody wrote: the clerks' counts and purchases, the
+// desktop's, and both sides of each race between a scan and "Gir".
+Written salePricesWritten(const Results& r, const Desktop& desk) {
+    Written salePrices = r.prices;
     salePrices.insert(salePrices.end(), r.purchasePrices.begin(), r.purchasePrices.end());
     for (const auto& [uid, price] : desk.prices)
         salePrices.push_back({uid + QLatin1Char('\t') + price, 'S'});
-    // The desktop's price stored between a clerk's scan and "Gir": the
-    // clerk's price of that "Gir" is never written over it.
     for (const Results::Race& race : r.races) {
         salePrices.push_back({race.uid + QLatin1Char('\t') + race.deskCents, 'S'});
         salePrices.push_back({race.uid + QLatin1Char('\t') + race.cents, race.told});
+    }
+    return salePrices;
+}
+
+// The desktop's price stored between a clerk's scan and "Gir": the clerk's
+// price of that "Gir" is never written over it.
+void racesLost(const Results& r, ProductLog& logged, Findings& f) {
+    for (const Results::Race& race : r.races) {
         const QString name = race.uid + QLatin1Char('\t') + race.cents;
         if (logged[QStringLiteral("usonsatfiy")].count(name))
             f.add(QStringLiteral("price written over one the desktop stored after the scan"),
                   QStringLiteral("product %1: the desktop's cents %2, the clerk's %3 (told %4)")
                       .arg(race.uid, race.deskCents, race.cents, QChar::fromLatin1(race.told)));
     }
-    for (const auto& [column, written] : {std::pair<QString, const std::vector<std::pair<QString, char>>*>{
-                                              QStringLiteral("usonsatfiy"), &salePrices},
-                                          std::pair<QString, const std::vector<std::pair<QString, char>>*>{
-                                              QStringLiteral("usonalfiyat"), &r.buyPrices}}) {
-        std::set<QString> known;
-        for (const auto& [name, told] : *written) {
-            known.insert(name);
-            const int times = logged[column].count(name) ? logged[column].at(name) : 0;
-            // The same price written again after an unknown outcome is no
-            // change and not logged again; a told-stored one is here.
-            if (told == 'S' && times == 0)
-                f.add(QStringLiteral("%1 change told stored, not stored").arg(column),
-                      QStringLiteral("product %1").arg(QString(name).replace('\t', QStringLiteral(", cents "))));
-        }
-        // A terminal's prices are 1000 * (K + 1) and more, the desktop's below.
-        auto silentWriter = [&](const QString& name) {
-            const qint64 value = name.section(QLatin1Char('\t'), 1, 1).toLongLong() / 100;
-            return value >= 1000 && r.silent.count(static_cast<int>(value / 1000 - 1));
-        };
-        for (const auto& [name, times] : logged[column])
-            if (!known.count(name) && !silentWriter(name))
-                f.add(QStringLiteral("%1 written that nobody changed (a stale value written back)").arg(column),
-                      QStringLiteral("product %1: %2 times").arg(QString(name).replace('\t', QStringLiteral(", cents ")))
-                          .arg(times));
+}
+
+// The same price written again after an unknown outcome is no change and
+// not logged again; a told-stored one is here.
+void priceChangesToldStored(const QString& column, const Written& written, ProductLog& logged, Findings& f) {
+    for (const auto& [name, told] : written) {
+        const int times = logged[column].count(name) ? logged[column].at(name) : 0;
+        if (told == 'S' && times == 0)
+            f.add(QStringLiteral("%1 change told stored, not stored").arg(column),
+                  QStringLiteral("product %1").arg(QString(name).replace('\t', QStringLiteral(", cents "))));
     }
 }
 
+// A value nobody wrote is a stale one written back over a newer one. A
+// terminal's prices are 1000 * (K + 1) and more, the desktop's below.
+void staleValuesWrittenBack(const QString& column, const Written& written, const Results& r, ProductLog& logged,
+                            Findings& f) {
+    std::set<QString> known;
+    for (const auto& w : written)
+        known.insert(w.first);
+    auto silentWriter = [&](const QString& name) {
+        const qint64 value = name.section(QLatin1Char('\t'), 1, 1).toLongLong() / 100;
+        return value >= 1000 && r.silent.count(static_cast<int>(value / 1000 - 1));
+    };
+    for (const auto& [name, times] : logged[column])
+        if (!known.count(name) && !silentWriter(name))
+            f.add(QStringLiteral("%1 written that nobody changed (a stale value written back)").arg(column),
+                  QStringLiteral("product %1: %2 times").arg(QString(name).replace('\t', QStringLiteral(", cents ")))
+                      .arg(times));
+}
+
+// The terminals never rename a product, so a name the desktop gave stays.
 void productNames(Db& db, const Desktop& desk, ProductLog& logged, Findings& f) {
     for (const auto& [name, times] : logged[QStringLiteral("uad")]) {
         const QString uid = name.section('\t', 0, 0);
@@ -417,6 +467,7 @@ void productNames(Db& db, const Desktop& desk, ProductLog& logged, Findings& f) 
                   QStringLiteral("product %1: '%2', the desktop's '%3'").arg(uid, now.empty() ? QString() : now[0][0], name));
     }
 }
+
 } // namespace
 
 // The whole database after the day, one kind of finding after another in
@@ -425,12 +476,18 @@ void productNames(Db& db, const Desktop& desk, ProductLog& logged, Findings& f) 
 // left out of the "stored that nobody reported" findings (the missing
 // terminal fails the day all the same).
 int check(Db& db, const Results& r, const Desktop& desk, Findings& f) {
-    const std::size_t closed = closedSales(db, desk, f);
+    const Rows closed = closedSales(db);
+    closedSaleTotals(closed, desk, f);
+    closedSaleDiscounts(closed, desk, f);
+    closedWithoutLines(closed, desk, f);
+    closedSaleCharges(closed, desk, f);
     linesTheClosingMissed(db, desk, f);
     openSalesWithMovements(db, f);
     linesWithoutTheirSale(db, f);
     lineTotals(db, f);
-    linesAgainstTold(db, r, desk, f);
+    const auto lines = saleLines(db);
+    saleLinesAgainstTold(lines, r, desk, f);
+    saleLinesNobodyReported(lines, r, desk, f);
     salesToldClosed(db, r, desk, f);
     slipTotals(db, r, desk, f);
     payments(db, r, f);
@@ -442,7 +499,14 @@ int check(Db& db, const Results& r, const Desktop& desk, Findings& f) {
     initialStocks(db, r, f);
     readingsAndPurchaseLines(db, r, f);
     ProductLog logged = productLog(db);
-    productPrices(r, desk, logged, f);
+    const Written salePrices = salePricesWritten(r, desk);
+    racesLost(r, logged, f);
+    for (const auto& [column, written] :
+         {std::pair<QString, const Written*>{QStringLiteral("usonsatfiy"), &salePrices},
+          std::pair<QString, const Written*>{QStringLiteral("usonalfiyat"), &r.buyPrices}}) {
+        priceChangesToldStored(column, *written, logged, f);
+        staleValuesWrittenBack(column, *written, r, logged, f);
+    }
     productNames(db, desk, logged, f);
     db.commit();
 
@@ -452,7 +516,7 @@ int check(Db& db, const Results& r, const Desktop& desk, Findings& f) {
     std::printf("\nconsistency check: %zu closed sales (%zu told closed), %zu writes with the clerk's verdict, "
                 "%zu payments, %zu slips, %zu price changes, %zu card saves; desktop: %zu lines, %zu prices, "
                 "%zu names, %zu sales deleted\n",
-                closed, r.closedSales.size(), told, r.payments.size(), r.slips.size(),
+                closed.size(), r.closedSales.size(), told, r.payments.size(), r.slips.size(),
                 r.prices.size() + r.purchasePrices.size(), r.buyPrices.size(), desk.lines.size(), desk.prices.size(),
                 desk.names.size(), desk.deleted.size());
     std::printf("check findings:\n");
