@@ -37,7 +37,7 @@ bool Outcome::worthAgain() const {
 }
 
 TerminalDay::TerminalDay(int terminal, unsigned seed, int sales, QString out)
-: k_(terminal), rng_(seed), sales_(sales), outFile_(std::move(out)) {
+    : k_(terminal), rng_(seed), sales_(sales), outFile_(std::move(out)) {
     const QStringList think = qEnvironmentVariable("BENCH_THINK_MS", QStringLiteral("100 300")).split(QLatin1Char(' '));
     thinkMin_ = std::max(0, think.value(0).toInt());
     thinkMax_ = std::max(thinkMin_, think.value(1, think.value(0)).toInt());

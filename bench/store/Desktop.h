@@ -50,9 +50,8 @@ private:
     // Only active products, so that its stock movement tells whether a
     // closing counted it.
     void addLine();
-
+    // A new sale price, or a new name, for a product on the terminals' screens.
     void changePrice();
-
     void rename();
 
     // The desktop's reopening: the sale open again without its movements.

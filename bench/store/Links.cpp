@@ -22,7 +22,7 @@ void CommitGate::run(const QString& server, const QString& path, int holdMs) {
 }
 
 LinkFaults::LinkFaults(std::vector<netsim::LinkProxy*> links, const Hostility& h, unsigned seed)
-: links_(std::move(links)), h_(h), rng_(seed) {
+    : links_(std::move(links)), h_(h), rng_(seed) {
     if (!links_.empty())
         thread_ = std::thread([this] { run(); });
 }
