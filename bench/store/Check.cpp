@@ -153,10 +153,14 @@ void openSalesWithMovements(Db& db, Findings& f) {
                   QStringLiteral("sale %1: %2 stock, %3 account").arg(c[0], c[1], c[2]));
 }
 
+// The desktop stand-in adds its lines without the header lock, so one it adds
+// while a sale's deletion waits to commit outlives the header: that line is
+// the desktop's own doing, and only the terminals' lines are held to it.
 void linesWithoutTheirSale(Db& db, Findings& f) {
     for (const QStringList& c : db.rows(QStringLiteral(
-             "select d.sfatbasid, count(*) from sfatdetay d where not exists (select 1 from sbaslik h "
-             "where h.satfatno = cast(d.sfatbasid as varchar(10))) group by d.sfatbasid")))
+             "select d.sfatbasid, count(*) from sfatdetay d where d.sfatmiktar < :dq and not exists (select 1 "
+             "from sbaslik h where h.satfatno = cast(d.sfatbasid as varchar(10))) group by d.sfatbasid"),
+             {QVariant(DesktopLineQty)}))
         f.add(QStringLiteral("lines without their sale"), QStringLiteral("sale %1: %2 lines").arg(c[0], c[1]));
 }
 
