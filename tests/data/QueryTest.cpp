@@ -1081,53 +1081,17 @@ TEST_P(QueryApply, GeneratedStatementsFollowTheUpdateMode) {
 
 // A change guarded by the values read (WhereChanged) that finds its column
 // changed, or its row removed, by another writer since is refused, not
-// passed for written: the other writer's value stays.
+// passed for written: the other writer's value stays; a change of another
+// column is no reason to refuse. The same holds when the other writer still
+// holds the row as the write is sent and commits while the write waits for
+// it: Firebird 3 answers such a write with an update conflict, Firebird 4 and
+// later run it again on the committed version, and the clerk must be told
+// the same by both.
 TEST_P(QueryApply, AGuardedChangeOfARowChangedElsewhereIsRefused) {
     seedProducts();
     struct Case {
         const char* what;
-        const char* other;  // the other writer, after the read
-        bool remove;        // this query removes the row instead of editing it
-        const char* stored;
-    };
-    const Case cases[] = {
-        {"the same column changed", "update urunler set uad = 'theirs' where uid = 1", false, "theirs"},
-        {"the row removed", "delete from urunler where uid = 1", false, ""},
-        {"a removal of a row removed already", "delete from urunler where uid = 1", true, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        db->exec(QStringLiteral("update or insert into urunler (uid, uad) values (1, 'P1') matching (uid)"));
-        Query q(conn);
-        q.updateMode = data::UpdateMode::WhereChanged;
-        q.setSql(QStringLiteral("select uid, uad from urunler where uid = 1"));
-        q.open();
-        db->exec(QString::fromLatin1(c.other));
-        if (c.remove) {
-            q.deleteRow();
-        } else {
-            q.edit();
-            q.fieldByName(QStringLiteral("uad")).setAsString(QStringLiteral("mine"));
-            q.post();
-        }
-        EXPECT_THROW(q.applyUpdates(), data::RowChangedElsewhere);
-        EXPECT_FALSE(q.updatesPending());
-        conn.transaction().commit();
-        EXPECT_EQ(db->scalar(QStringLiteral("select uad from urunler where uid = 1")), QString::fromLatin1(c.stored));
-    }
-}
-
-// Another writer (the desktop) holds the row the clerk is writing, and
-// commits its change while the clerk's guarded write waits for it. Firebird 3
-// answers the waiting write with an update conflict; Firebird 4 and later,
-// with read consistency, start the statement again on the new version, where
-// the guard finds the row changed. The clerk reads the same on both, what is
-// so: the row was changed elsewhere, and nothing of theirs was written over it.
-TEST_P(QueryApply, AWriteThatWaitedForAnotherWritersChangeIsToldTheRowChanged) {
-    seedProducts();
-    struct Case {
-        const char* what;
-        const char* other;  // the other writer's change, committed while this write waits
+        const char* other;  // the other writer's change, after the read
         bool remove;        // this query removes the row instead of editing it
         const char* stored;
     };
@@ -1135,49 +1099,53 @@ TEST_P(QueryApply, AWriteThatWaitedForAnotherWritersChangeIsToldTheRowChanged) {
         {"the same column changed", "update urunler set uad = 'theirs' where uid = 1", false, "theirs"},
         {"another column changed", "update urunler set ukod = 'theirs' where uid = 1", false, "mine"},
         {"the row removed", "delete from urunler where uid = 1", false, ""},
-        {"removed while this removes it", "delete from urunler where uid = 1", true, ""},
+        {"a removal of a row removed already", "delete from urunler where uid = 1", true, ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        db->exec(QStringLiteral("update or insert into urunler (uid, ukod, uad) values (1, 'K1', 'P1') matching (uid)"));
-        Query q(conn);
-        q.updateMode = data::UpdateMode::WhereChanged;
-        q.setSql(QStringLiteral("select uid, uad from urunler where uid = 1"));
-        q.open();
-        if (c.remove) {
-            q.deleteRow();
-        } else {
-            q.edit();
-            q.fieldByName(QStringLiteral("uad")).setAsString(QStringLiteral("mine"));
-            q.post();
-        }
-        data::Connection other;
-        db->configure(other, viaServer());
-        other.executeImmediate(QString::fromLatin1(c.other));
-        conn.setLockTimeout(20);
-        std::thread desktop([&other] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));
-            other.transaction().commit();
-        });
-        bool changedElsewhere = false;
-        QString told;
-        try {
-            q.applyUpdates();
+    conn.setLockTimeout(20);
+    for (const bool whileWaiting : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(whileWaiting ? "committed while the write waits" : "committed before the write");
+            db->exec(QStringLiteral("update or insert into urunler (uid, ukod, uad) values (1, 'K1', 'P1') matching (uid)"));
+            Query q(conn);
+            q.updateMode = data::UpdateMode::WhereChanged;
+            q.setSql(QStringLiteral("select uid, uad from urunler where uid = 1"));
+            q.open();
+            data::Connection other;
+            db->configure(other, viaServer());
+            other.executeImmediate(QString::fromLatin1(c.other));
+            if (!whileWaiting)
+                other.transaction().commit();
+            if (c.remove) {
+                q.deleteRow();
+            } else {
+                q.edit();
+                q.fieldByName(QStringLiteral("uad")).setAsString(QStringLiteral("mine"));
+                q.post();
+            }
+            std::thread desktop([&other, whileWaiting] {
+                if (!whileWaiting)
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                other.transaction().commit();
+            });
+            bool changedElsewhere = false;
+            QString told;
+            try {
+                q.applyUpdates();
+            } catch (const data::RowChangedElsewhere&) {
+                changedElsewhere = true;
+            } catch (const DatabaseError& e) {
+                told = e.message();
+            }
+            desktop.join();
+            other.disconnect();
+            EXPECT_EQ(told, QString());
+            EXPECT_EQ(changedElsewhere, QString::fromLatin1(c.stored) != QStringLiteral("mine"));
+            EXPECT_FALSE(q.updatesPending());
             conn.transaction().commit();
-        } catch (const data::RowChangedElsewhere&) {
-            changedElsewhere = true;
-        } catch (const DatabaseError& e) {
-            told = e.message();
+            EXPECT_EQ(db->scalar(QStringLiteral("select uad from urunler where uid = 1")), QString::fromLatin1(c.stored));
         }
-        desktop.join();
-        other.disconnect();
-        try {
-            conn.transaction().rollback();
-        } catch (...) {
-        }
-        EXPECT_EQ(told, QString());
-        EXPECT_EQ(changedElsewhere, QString::fromLatin1(c.stored) != QStringLiteral("mine"));
-        EXPECT_EQ(db->scalar(QStringLiteral("select uad from urunler where uid = 1")), QString::fromLatin1(c.stored));
     }
 }
 
