@@ -103,6 +103,13 @@ in_root env CCACHE_DIR=/ccache sh -c "cmake -S /src -B /build -DCMAKE_BUILD_TYPE
 built=$(date +%s)
 echo "built in $((built - started)) s"
 
+# The tests open a database file from two processes at once (the test
+# program and isql), which Firebird allows only in its shared-lock mode; the
+# Debian 12 suite gets it from the test server's configuration, here the
+# root's own engine is set to it (the root serves these tests alone).
+conf=$target/etc/firebird/4.0/firebird.conf
+grep -q '^ServerMode *= *SuperClassic' "$conf" || echo 'ServerMode = SuperClassic' >>"$conf"
+
 echo "=== offscreen tests (those that need a server skip themselves)"
 status=0
 in_root env QT_QPA_PLATFORM=offscreen ctest --test-dir /build --output-on-failure -j"$test_jobs" "$@" \
