@@ -23,8 +23,8 @@
 # Debian 13's needs Debian 13's C library, so it runs chrooted in a minimal
 # Debian 13 root (debootstrap, then apt-get install firebird4.0-server), made
 # on first use and kept in TERMINAL_FB4_ROOT (default
-# /var/cache/store-terminal/firebird4-root): about a minute and a half and
-# some 120 MB of downloads, as root. The server keeps its shipped defaults
+# /var/cache/store-terminal/firebird4-root): under a minute and a half and
+# about 490 MB on disk, as root. The server keeps its shipped defaults
 # (SuperServer, ReadConsistency, Srp256, ChaCha wire encryption): the
 # terminal must work with them as stores have them. It sees this machine's
 # temporary folder and DIR at their own paths, bound into its root in a
