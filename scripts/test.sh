@@ -96,9 +96,9 @@ screens_on_x() {
 screen_labels='^(toolkit|datacontrols|app|stock|invoice|purchase|sales|accounts)$'
 
 # The tests that go through a server: their names say so (the data layer's
-# "Server" path, the screens' "OverNetwork" suites), or they are about the
-# server's side (its transactions and snapshots, the network's faults).
-server_tests='/Server( |$)|OverNetwork|NetworkFaults\.|LoginThroughTheServer|ServerGoneBetween'
+# "Server" path, the screens' "OverNetwork" and "AtScale" suites), or they are
+# about the server's side (its transactions and snapshots, the network's faults).
+server_tests='/Server( |$)|OverNetwork|AtScale|NetworkFaults\.|LoginThroughTheServer|ServerGoneBetween'
 
 suite "${TERMINAL_BUILD_DIR:-build}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 screens_on_x "${TERMINAL_BUILD_DIR:-build}"
