@@ -560,11 +560,10 @@ int odsMajor(IAttachment* att) {
     s.check();
     if (answer[0] != isc_info_ods_version)
         return 0;
-    const unsigned length = answer[1] | (answer[2] << 8);
-    int value = 0;
-    for (unsigned i = 0; i < length && i < 4 && 3 + i < sizeof answer; ++i)
-        value |= answer[3 + i] << (8 * i);
-    return value;
+    const auto length = static_cast<short>(isc_portable_integer(answer + 1, 2));
+    if (length <= 0 || length > 4)
+        return 0;
+    return static_cast<int>(isc_portable_integer(answer + 3, length));
 }
 
 bool sameTarget(const ConnectionSettings& a, const ConnectionSettings& b) {

@@ -56,10 +56,11 @@ static bool isConnectionLoss(intptr_t code) {
 }
 
 namespace {
-// Whether any error code of the status vector, wherever it stands, is one
-// `matches` takes.
+// Whether any argument of the status vector, wherever it stands, is one
+// `matches` takes, given its kind (isc_arg_gds, isc_arg_string, ...) and
+// value; counted strings are passed over.
 template <class Match>
-bool anyCode(const intptr_t* errors, Match matches) {
+bool anyArgument(const intptr_t* errors, Match matches) {
     if (!errors)
         return false;
     for (const intptr_t* p = errors; *p != isc_arg_end;) {
@@ -68,11 +69,17 @@ bool anyCode(const intptr_t* errors, Match matches) {
             p += 2;
             continue;
         }
-        if (kind == isc_arg_gds && matches(*p))
+        if (matches(kind, *p))
             return true;
         ++p;
     }
     return false;
+}
+
+// Whether any error code of the status vector is one `matches` takes.
+template <class Match>
+bool anyCode(const intptr_t* errors, Match matches) {
+    return anyArgument(errors, [&](intptr_t kind, intptr_t value) { return kind == isc_arg_gds && matches(value); });
 }
 
 // A row another transaction holds (another terminal, the desktop): the
@@ -109,17 +116,10 @@ bool overtakenByACommittedChange(const intptr_t* errors) {
     // Firebird 3 answers an update that waited for a delete with a bare
     // message naming the erased record (or, on some paths, an internal
     // consistency check naming it).
-    if (!anyCode(errors, [](intptr_t code) { return code == isc_random || code == isc_bug_check; }))
-        return false;
-    for (const intptr_t* p = errors; *p != isc_arg_end; p += 2) {
-        if (*p == isc_arg_cstring) {
-            p += 1;
-            continue;
-        }
-        if (*p == isc_arg_string && std::strstr(reinterpret_cast<const char*>(p[1]), "erased record"))
-            return true;
-    }
-    return false;
+    return anyCode(errors, [](intptr_t code) { return code == isc_random || code == isc_bug_check; }) &&
+           anyArgument(errors, [](intptr_t kind, intptr_t value) {
+               return kind == isc_arg_string && std::strstr(reinterpret_cast<const char*>(value), "erased record");
+           });
 }
 
 QString plainWords(const intptr_t* errors) {
