@@ -109,6 +109,14 @@ QStringList gfixCredentials() {
     return args;
 }
 
+// Sets whether every commit to the database at `file` waits for the disk.
+void setWriteMode(const QString& file, bool forced) {
+    runTool(toolPath(QStringLiteral("gfix")),
+            QStringList{QStringLiteral("-write"), forced ? QStringLiteral("sync") : QStringLiteral("async"),
+                        toolTarget(file)} +
+                gfixCredentials());
+}
+
 // Runs the scripts that make a new database file at `file`.
 void buildDatabase(const QString& file, const QByteArray& scripts) {
     const QString scriptFile = file + QStringLiteral(".sql");
@@ -125,8 +133,7 @@ void buildDatabase(const QString& file, const QByteArray& scripts) {
         runTool(toolPath(QStringLiteral("isql-fb")),
                 {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
                  QStringLiteral("-i"), scriptFile});
-        runTool(toolPath(QStringLiteral("gfix")),
-                QStringList{QStringLiteral("-write"), QStringLiteral("async"), toolTarget(file)} + gfixCredentials());
+        setWriteMode(file, false);
     } catch (...) {
         QFile::remove(scriptFile);
         QFile::remove(file);
@@ -265,6 +272,14 @@ data::Connection& heldConnection(const TestDb& db) {
     }
     conn->connect();
     return *conn;
+}
+
+// For a tool of its own on the file: this process's embedded engine may hold
+// it alone, so the held attachment goes (a connection detaches when
+// destroyed); exec() and scalar() attach again when next used.
+void letGoOfHeldConnection(const TestDb& db) {
+    if (auto it = heldConnections().find(&db); it != heldConnections().end())
+        heldConnections().erase(it);
 }
 
 // Ends a failed unit of work so that the next one starts clean.
@@ -416,19 +431,12 @@ QString TestDb::scalar(const QString& sql, const std::vector<QVariant>& values) 
 QString TestDb::scriptsDir() { return dbScriptsDir(); }
 
 void TestDb::setForcedWrites(bool on) const {
-    // gfix needs the file to itself when the embedded engine opens it.
-    if (auto it = heldConnections().find(this); it != heldConnections().end())
-        heldConnections().erase(it);
-    runTool(toolPath(QStringLiteral("gfix")),
-            QStringList{QStringLiteral("-write"), on ? QStringLiteral("sync") : QStringLiteral("async"), toolTarget(path_)} +
-                gfixCredentials());
+    letGoOfHeldConnection(*this);
+    setWriteMode(path_, on);
 }
 
 void TestDb::runIsql(const QString& script) const {
-    // This process's embedded engine may hold the file alone: let it go;
-    // exec() and scalar() attach again when next used.
-    if (auto it = heldConnections().find(this); it != heldConnections().end())
-        heldConnections().erase(it);  // a connection detaches when destroyed
+    letGoOfHeldConnection(*this);
     isqlOn(path_, script, QStringLiteral("isql-fb failed on:\n%1").arg(script));
 }
 
