@@ -40,6 +40,20 @@ protected:
         header.open();
     }
 
+    // The writes to sale 60's header: "hesapla", the closing and the discount.
+    struct HeaderWrite {
+        const char* what;
+        std::function<void(sales::SaleClosing&)> run;
+    };
+    std::vector<HeaderWrite> headerWrites() {
+        return {
+            {"hesapla", [](sales::SaleClosing& c) { c.writeHeaderTotals(QStringLiteral("60")); }},
+            {"the closing", [](sales::SaleClosing& c) { c.close(QStringLiteral("60")); }},
+            {"the discount",
+             [this](sales::SaleClosing&) { sales::setHeaderDiscount(terminal.connection(), 60, 25, 10); }},
+        };
+    }
+
     // What another terminal sees.
     QString stored() const {
         return db.scalar(QStringLiteral(
@@ -138,17 +152,8 @@ TEST_F(SaleClosingTest, AHeaderNoLongerOpenIsNotWritten) {
         {"deleted on the desktop", "delete from sbaslik where satid = 60", sales::HeaderState::Gone,
          "Bu satış silinmiş.."},
     };
-    struct Write {
-        const char* what;
-        std::function<void(sales::SaleClosing&)> run;
-    };
-    const Write writes[] = {
-        {"hesapla", [](sales::SaleClosing& c) { c.writeHeaderTotals(QStringLiteral("60")); }},
-        {"the closing", [](sales::SaleClosing& c) { c.close(QStringLiteral("60")); }},
-        {"the discount", [this](sales::SaleClosing&) { sales::setHeaderDiscount(terminal.connection(), 60, 25, 10); }},
-    };
     for (const Case& c : cases) {
-        for (const Write& w : writes) {
+        for (const HeaderWrite& w : headerWrites()) {
             SCOPED_TRACE(std::string(c.what) + ", " + w.what);
             db.exec(QStringLiteral("delete from sfatdetay"));
             db.exec(QStringLiteral("delete from sbaslik"));
@@ -178,56 +183,47 @@ TEST_F(SaleClosingTest, AHeaderNoLongerOpenIsNotWritten) {
 // waits for the header's lock: the write says the sale is deleted in the
 // clerk's words, never in the server's, and writes nothing.
 TEST_F(SaleClosingTest, ASaleDeletedWhileAWriteWaitsForItsLockSaysSo) {
-    struct Write {
-        const char* what;
-        std::function<void(sales::SaleClosing&)> run;
-    };
-    const Write writes[] = {
-        {"hesapla", [](sales::SaleClosing& c) { c.writeHeaderTotals(QStringLiteral("60")); }},
-        {"the closing", [](sales::SaleClosing& c) { c.close(QStringLiteral("60")); }},
-        {"the discount", [this](sales::SaleClosing&) { sales::setHeaderDiscount(terminal.connection(), 60, 25, 10); }},
-    };
     for (const bool viaServer : {false, true}) {
-    if (viaServer && !TestDb::serverAvailable())
-        continue;
-    terminal.connection().disconnect();
-    db.configure(terminal.connection(), viaServer);
-    for (const Write& w : writes) {
-        SCOPED_TRACE(std::string(w.what) + (viaServer ? " (server)" : " (embedded)"));
-        db.exec(QStringLiteral("delete from sfatdetay"));
-        db.exec(QStringLiteral("delete from sbaslik"));
-        sale({{101, 3, 120, "A"}});
-        sales::SaleClosing closing(terminal, header);
-        ASSERT_EQ(closing.headerId(), QStringLiteral("60"));
-        data::Connection desktop;
-        db.configure(desktop, viaServer);
-        desktop.executeImmediate(QStringLiteral("delete from sfatdetay where sfatbasid = '60'"));
-        desktop.executeImmediate(QStringLiteral("delete from sbaslik where satid = 60"));
-        std::thread commit([&desktop] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));
-            desktop.transaction().commit();
-        });
-        try {
-            w.run(closing);
-            ADD_FAILURE() << "the write went through";
-        } catch (const sales::SaleNotOpen& e) {
-            EXPECT_EQ(e.state(), sales::HeaderState::Gone);
-            EXPECT_EQ(e.message(), QStringLiteral("Bu satış silinmiş.."));
-        } catch (const tk::AppError& e) {
-            ADD_FAILURE() << e.message().toStdString();
+        if (viaServer && !TestDb::serverAvailable())
+            continue;
+        terminal.connection().disconnect();
+        db.configure(terminal.connection(), viaServer);
+        for (const HeaderWrite& w : headerWrites()) {
+            SCOPED_TRACE(std::string(w.what) + (viaServer ? " (server)" : " (embedded)"));
+            db.exec(QStringLiteral("delete from sfatdetay"));
+            db.exec(QStringLiteral("delete from sbaslik"));
+            sale({{101, 3, 120, "A"}});
+            sales::SaleClosing closing(terminal, header);
+            ASSERT_EQ(closing.headerId(), QStringLiteral("60"));
+            data::Connection desktop;
+            db.configure(desktop, viaServer);
+            desktop.executeImmediate(QStringLiteral("delete from sfatdetay where sfatbasid = '60'"));
+            desktop.executeImmediate(QStringLiteral("delete from sbaslik where satid = 60"));
+            std::thread commit([&desktop] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                desktop.transaction().commit();
+            });
+            try {
+                w.run(closing);
+                ADD_FAILURE() << "the write went through";
+            } catch (const sales::SaleNotOpen& e) {
+                EXPECT_EQ(e.state(), sales::HeaderState::Gone);
+                EXPECT_EQ(e.message(), QStringLiteral("Bu satış silinmiş.."));
+            } catch (const tk::AppError& e) {
+                ADD_FAILURE() << e.message().toStdString();
+            }
+            commit.join();
+            try {
+                terminal.transaction().rollback();
+            } catch (const std::exception&) {
+            }
+            EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from stok")) +
+                          db.scalar(QStringLiteral("select count(*) from carikart")) +
+                          db.scalar(QStringLiteral("select count(*) from sbaslik")),
+                      QStringLiteral("000"));
+            header.close();
+            desktop.disconnect();
         }
-        commit.join();
-        try {
-            terminal.transaction().rollback();
-        } catch (const std::exception&) {
-        }
-        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from stok")) +
-                      db.scalar(QStringLiteral("select count(*) from carikart")) +
-                      db.scalar(QStringLiteral("select count(*) from sbaslik")),
-                  QStringLiteral("000"));
-        header.close();
-        desktop.disconnect();
-    }
     }
 }
 
