@@ -799,7 +799,9 @@ void Connection::disconnect() {
     });
 }
 
-void Connection::reconnect() {
+void Connection::reconnect() { reconnect({}); }
+
+void Connection::reconnect(const std::function<void()>& readBack) {
     Impl& d = *impl_;
     if (!d.live || d.disconnecting)
         return;
@@ -808,9 +810,21 @@ void Connection::reconnect() {
         FirstError errors;
         errors.attempt([&] { d.closeQueries(); });
         d.disconnecting = false;
+        if (readBack && !errors.error) {
+            try {
+                readBack();
+            } catch (const DatabaseError& e) {
+                // A link lost while reading took the uncommitted work with it.
+                if (e.connectionLost() || !d.transaction)
+                    throw;
+                errors.error = std::current_exception();
+            } catch (...) {
+                errors.error = std::current_exception();
+            }
+        }
         if (d.transaction) {
             try {
-                d.endTransaction(true);
+                d.commitKeepingRows();
             } catch (const DatabaseError& e) {
                 if (!errors.error)
                     errors.error = std::current_exception();

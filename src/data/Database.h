@@ -337,6 +337,13 @@ public:
     // stays in use: nothing is detached or attached again, and the next call
     // starts a new transaction. Does nothing when not connected.
     void reconnect();
+    // The same, but `readBack` runs after the queries are closed and before
+    // the commit, on the transaction that holds the work: a step that wrote
+    // reads what it shows again without starting another transaction, and
+    // its queries keep those rows, with no cursor open, after the commit.
+    // The work is committed whatever `readBack` raises, unless the
+    // connection went with it; then nothing was committed.
+    void reconnect(const std::function<void()>& readBack);
     bool connected() const;
     // Whether an attachment to the server is held, in use or kept.
     bool attached() const;

@@ -225,11 +225,13 @@ void InvoiceLines::add(const std::function<void()>& fill, const std::function<vo
 
     // The lines are let go and read again, once: every query of the
     // connection closes as at a disconnect (the product query among them),
-    // the new line is committed, and opening the lines forms their count and
-    // total anew from what is stored.
+    // opening the lines forms their count and total anew from what is
+    // stored, and the new line is committed. They are read on the writing
+    // transaction, before its commit, so that no other transaction is
+    // started for them: the header's lock is held for that read too, a few
+    // round trips longer, and the commit still follows at once.
     try {
-        terminal_.connection().reconnect();
-        reopenOn(newLine);
+        terminal_.connection().reconnect([&] { reopenOn(newLine); });
     } catch (...) {
         // A commit whose answer was lost may have been kept all the same.
         try {
