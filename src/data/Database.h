@@ -430,13 +430,16 @@ public:
 
     bool readOnly = false;
     // Rows read at a time: at the open, and whenever the rows shown run out.
-    // A select is read in pages of this many, each a statement of its own
-    // that skips the rows read before it, so that no cursor stays open while
-    // the clerk looks at the rows, and the server reads no row nobody asked
-    // for; moving to a row further on reads the packets up to it in one
-    // page, and last() reads what is left in one page. Scrolling on past
-    // the rows read asks for a page as long as what came before it (at
-    // least this many, at most 500), so that a far row takes few pages.
+    // A select is read in pages of this many, each a statement of its own,
+    // so that no cursor stays open while the clerk looks at the rows, and
+    // the server reads no row nobody asked for; moving to a row further on
+    // reads the packets up to it in one page, and last() reads what is left
+    // in one page. A select ordered by plain columns that hold its table's
+    // key takes each later page from the row after the last one read, so
+    // that rows other writers insert or delete meanwhile shift nothing. Any
+    // other select skips the rows read before (by position), and scrolling
+    // on past them asks for a page as long as what came before it (at least
+    // this many, at most 500), so that a far row takes few pages.
     int packetSize = 10;
 
     // The name a column goes by on the screen (the caption of the box the
@@ -554,6 +557,8 @@ private:
     // Prepare, bind and open the cursor; a paged result opens on the page
     // of `limit` rows (<= 0: every row) that follows the first `skip`.
     void runCursor(std::int64_t skip, int limit);
+    // Whether the page after the rows read so far can be read by key.
+    bool keysetUsable(const QString& parsedText);
     void closeCursor();
     void releaseStatements();             // before the attachment goes
     void keepRows();                      // let the cursor go, the rows stay

@@ -12,6 +12,7 @@
 
 #include "data/Database.h"
 #include "data/FbApi.h"
+#include "data/KeysetText.h"
 #include "data/Watchdog.h"
 
 namespace data {
@@ -208,8 +209,18 @@ struct Query::Impl {
     QString resultText;
     std::vector<Param> resultParams;
     // Rows of the result the server has sent so far: where the next page
-    // starts.
+    // starts when it is read by position.
     std::int64_t serverRows = 0;
+    // A select ordered by plain columns that hold its table's key reads the
+    // pages after the first by key: from the row after the last one the
+    // server sent (`lastServerRow`), wherever other writers' inserts and
+    // deletes have moved it meanwhile. Decided once per open, when the
+    // second page is asked for; `keysetColumns` are the result columns of
+    // the order's columns.
+    bool keysetChecked = false;
+    std::optional<sql::KeysetSelect> keyset;
+    std::vector<size_t> keysetColumns;
+    std::vector<QVariant> lastServerRow;
     // Rows this query inserted or deleted were sent since the open: where
     // the server now places them is not known, so a page may bring a row
     // held already, which is then left out (by key).

@@ -321,6 +321,41 @@ int Query::widenLongTexts(int index, const std::vector<QVariant>& values) {
     return prepareParsed(text, names);
 }
 
+bool Query::keysetUsable(const QString& parsedText) {
+    Impl& d = *impl_;
+    if (!d.keysetChecked) {
+        d.keysetChecked = true;
+        std::optional<sql::KeysetSelect> keyset = sql::keysetSelect(parsedText);
+        if (!keyset)
+            return false;
+        // Each column of the order is a column of the result that reads the
+        // table's column of that name, and the order holds the table's key:
+        // no two rows share a place in it.
+        std::vector<size_t> columns;
+        for (const sql::OrderColumn& o : keyset->order) {
+            const auto it = std::find_if(d.columns.begin(), d.columns.end(), [&](const fb::Column& c) {
+                return c.alias == o.name && c.field == o.name && !c.relation.isEmpty();
+            });
+            if (it == d.columns.end())
+                return false;
+            columns.push_back(static_cast<size_t>(it - d.columns.begin()));
+        }
+        resolveKeys();
+        if (d.keys.isEmpty() || d.keysTable.isEmpty())
+            return false;
+        for (const QString& k : d.keys)
+            if (std::none_of(keyset->order.begin(), keyset->order.end(),
+                             [&](const sql::OrderColumn& o) { return o.name.compare(k, Qt::CaseInsensitive) == 0; }))
+                return false;
+        d.keyset = std::move(keyset);
+        d.keysetColumns = std::move(columns);
+    }
+    // A null has no place a condition can name: that page goes by position.
+    return d.keyset && std::all_of(d.keysetColumns.begin(), d.keysetColumns.end(), [&](size_t c) {
+               return c < d.lastServerRow.size() && !fb::isNullValue(d.lastServerRow[c]);
+           });
+}
+
 void Query::runCursor(std::int64_t skip, int limit) {
     Impl& d = *impl_;
     Connection::Impl& cd = *conn_.impl_;
@@ -332,9 +367,24 @@ void Query::runCursor(std::int64_t skip, int limit) {
 
     const QString pagedText = sql::pagedSelect(parsed.text);
     d.paged = !pagedText.isEmpty();
+    if (skip == 0) {
+        d.keysetChecked = false;
+        d.keyset.reset();
+        d.lastServerRow.clear();
+    }
     int index = 0;
     std::vector<QVariant> values;
-    if (d.paged) {
+    if (d.paged && skip > 0 && keysetUsable(parsed.text)) {
+        QStringList names = parsed.names;
+        for (size_t i = 0; i <= d.keyset->boundary.size(); ++i)
+            names << QString();  // the boundary and the page's length, bound here
+        index = prepareParsed(d.keyset->text, names);
+        values = valuesOf(d.resultParams, names);
+        const size_t first = static_cast<size_t>(parsed.names.size());
+        for (size_t i = 0; i < d.keyset->boundary.size(); ++i)
+            values[first + i] = d.lastServerRow[d.keysetColumns[static_cast<size_t>(d.keyset->boundary[i])]];
+        values.back() = QVariant(static_cast<qint64>(limit > 0 ? limit : std::numeric_limits<int>::max()));
+    } else if (d.paged) {
         QStringList names = parsed.names;
         names << QString() << QString();  // bound here, never by a screen's parameter
         index = prepareParsed(pagedText, names);
@@ -474,6 +524,8 @@ int Query::fetchRows(int limit) {
             row.values.push_back(fb::readValue(d.outBuffer.data(), c, ctx));
         ++d.serverRows;
         ++received;
+        if (d.paged)
+            d.lastServerRow = row.values;
         if (held(row))
             continue;
         rows_.push_back(std::move(row));
@@ -736,7 +788,7 @@ bool Query::fetchMore(int limit) {
     // A clerk who scrolls on through a long list gets pages as long as
     // what came before them (up to a bound): a far row is reached in a few
     // statements, each of which reads the rows it skips again.
-    if (limit > 0 && impl_->paged && !impl_->cursor)
+    if (limit > 0 && impl_->paged && !impl_->cursor && !impl_->keyset)
         limit = static_cast<int>(std::max<std::int64_t>(limit, std::min<std::int64_t>(impl_->serverRows, kLargestPage)));
     const int got = conn_.impl_->guarded([this, limit] {
         int added = 0;

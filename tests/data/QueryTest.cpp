@@ -334,7 +334,9 @@ TEST_P(QueryFetch, PacketOfThreeOverFiveRows) {
     EXPECT_EQ(q.recordCount(), 5);
     EXPECT_TRUE(q.allFetched());
     EXPECT_EQ(scrolls, 4);
-    EXPECT_EQ(conn.roundTrips().fetch, 2u);
+    // Two packets, and the table's key looked up once for the connection:
+    // the second page, ordered by it, is read by key.
+    EXPECT_EQ(conn.roundTrips().fetch, 3u);
     // Next at the last row sets end-of-rows and stays.
     EXPECT_EQ(q.recNo(), 4);
     q.next();

@@ -44,9 +44,12 @@ TEST_P(StatementObserver, ACursorIsReportedOnceAtItsEndOrAtItsClose) {
     q.last();
     q.close();
     ASSERT_EQ(seen.traces.size(), 2u);
+    // The second page starts after the key of the first page's last row.
+    EXPECT_EQ(seen.traces[0].text, QStringLiteral("select uid, uad from urunler where uid >= ? order by uid\n"
+                                                  "offset ? rows fetch next ? rows only"));
+    EXPECT_EQ(seen.traces[1].text, QStringLiteral("select uid, uad from urunler where ( uid >= ? \n) and uid > ?\n"
+                                                  "order by uid\nfetch first ? rows only"));
     for (const StatementTrace& t : seen.traces) {
-        EXPECT_EQ(t.text, QStringLiteral("select uid, uad from urunler where uid >= ? order by uid\n"
-                                         "offset ? rows fetch next ? rows only"));
         EXPECT_TRUE(t.plan.contains(QStringLiteral("PK_URUNLER"))) << t.plan.toStdString();
         EXPECT_GE(t.ms, 0.0);
     }

@@ -57,6 +57,13 @@ TEST_F(SalesListAtScale, TheClosedSalesReadAScreenful) {
     // The rows further down come as the clerk scrolls to them.
     f.ib1.moveTo(25);
     EXPECT_EQ(f.ib1.fieldByName(QStringLiteral("satid")).asInteger(), 26);
+    // Far down the list, a page reads the rows it brings, from the row after
+    // the last one shown, and not again every row before them.
+    f.ib1.moveTo(1000);
+    const qint64 readsFar = testsupport::remoteReads(db);
+    f.ib1.moveTo(1099);
+    EXPECT_EQ(f.ib1.fieldByName(QStringLiteral("satid")).asInteger(), 1100);
+    EXPECT_LE(testsupport::remoteReads(db) - readsFar, 120);
 
     const qint64 readsShown = testsupport::remoteReads(db);
     f.close();
