@@ -519,3 +519,48 @@ TEST_F(SaleOverNetwork, ARetriedMinusRemovesTheLineTheClerkChoseOrSaysItWasRemov
 }
 
 } // namespace
+
+namespace {
+
+// "+" on a sale whose header another writer holds: the guarded write waits
+// for the lock, the other writer commits meanwhile, and the clerk reads the
+// same whatever server the store runs: what the sale is now, or nothing when
+// it is still open and the line is stored.
+TEST_F(SaleOverNetwork, APlusThatWaitedForAnotherWritersCommitSeesTheSaleAsItIsNow) {
+    struct Case {
+        const char* what;
+        const char* change;  // of the sale, committed while "+" waits for it
+        QStringList seen;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"the discount changed", "update sbaslik set satekiskyuzde = 20 where satid = ?", {}, "101:2:24.00"},
+        {"closed", "update sbaslik set satak = 'K' where satid = ?", {QStringLiteral("Bu satış kapatılmış..")}, ""},
+        {"deleted", "delete from sbaslik where satid = ?", {QStringLiteral("Bu satış silinmiş..")}, ""},
+    };
+    int id = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sale(++id);
+        data::Connection other;
+        db.configure(other, true);
+        other.setTransactionEnd(0, 0);
+        onSale(id, [&](TForm8& f) {
+            scan(f, QStringLiteral("7770001000011"));
+            keyQuantityAndPrice(f, QStringLiteral("2"), QStringLiteral("12"));
+            dialogs.clear();
+            other.executeImmediate(QString::fromUtf8(c.change), {id});
+            std::thread commit([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                other.transaction().commit();
+            });
+            testsupport::pressEnter(f.Edit5);
+            commit.join();
+            EXPECT_EQ(dialogs.texts(), c.seen);
+        });
+        EXPECT_EQ(lines(id), c.stored);
+        other.disconnect();
+    }
+}
+
+} // namespace
