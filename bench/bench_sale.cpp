@@ -17,6 +17,10 @@
 //
 //   bench_sale [N ...]     (default 10 100)
 //
+// BENCH_IDLE_COMMIT=1 plays a clerk who pauses before each scan and each
+// "+" longer than the terminal's idle commit (2 s): the transaction is ended
+// before the step, as that commit ends it, without the wait.
+//
 // Prints figures only; it never fails on timing. Exit status 1 means the
 // sale itself failed (an error box, or an error of the database).
 
@@ -147,6 +151,13 @@ QStringList productBarcodes(const TestDb& db) {
     return barcodes;
 }
 
+// Ends the transaction as the idle commit does, when BENCH_IDLE_COMMIT asks
+// for a clerk's pause before each step of a line.
+void clerkPause(data::Connection& conn) {
+    if (qEnvironmentVariableIntValue("BENCH_IDLE_COMMIT") > 0)
+        conn.transaction().commitKeepingRows();
+}
+
 void writeFile(const QString& path, const QString& text) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
@@ -212,11 +223,13 @@ std::vector<Run> playSale(const Route& route, int lines) {
         });
         TForm8& f = *form;
         for (int i = 0; i < lines; ++i) {
+            clerkPause(terminal.connection());
             step("scan", [&] {
                 bench::scanInto(f, barcodes[i % barcodes.size()]);
                 if (!f.ib1.active() || f.ib1.isEmpty())
                     throw std::runtime_error("scan found no product");
             });
+            clerkPause(terminal.connection());
             step("add line (+)", [&] {
                 f.Edit2->setText(QStringLiteral("2"));
                 f.Edit5->setText(QStringLiteral("12,5"));
@@ -288,11 +301,13 @@ Run playPurchase(const Route& route, int lines) {
     });
     TForm7& f = *form;
     for (int i = 0; i < lines; ++i) {
+        clerkPause(terminal.connection());
         step("purchase: scan", [&] {
             bench::scanInto(f, barcodes[i % barcodes.size()]);
             if (!f.ib1.active() || f.ib1.isEmpty())
                 throw std::runtime_error("scan found no product");
         });
+        clerkPause(terminal.connection());
         // The sale price is left as found: no question.
         step("purchase: add line (+)", [&] {
             f.Edit2->setText(QStringLiteral("2"));
