@@ -504,6 +504,7 @@ int Query::fetchRows(int limit) {
                });
     };
     int received = 0;
+    bool lastHeld = false;
     while (limit <= 0 || received < limit) {
         const int r = d.cursor->fetchNext(s.get(), d.outBuffer.data());
         s.check();
@@ -524,13 +525,19 @@ int Query::fetchRows(int limit) {
             row.values.push_back(fb::readValue(d.outBuffer.data(), c, ctx));
         ++d.serverRows;
         ++received;
-        if (d.paged)
-            d.lastServerRow = row.values;
-        if (held(row))
+        if (held(row)) {
+            lastHeld = true;
+            if (d.paged)
+                d.lastServerRow = std::move(row.values);
             continue;
+        }
+        lastHeld = false;
         rows_.push_back(std::move(row));
         ++got;
     }
+    // Where the next page by key starts.
+    if (d.paged && received > 0 && !lastHeld)
+        d.lastServerRow = rows_.back().values;
     // A page that came whole ends here: the rows after it are read by the
     // next page, and nothing stays open meanwhile.
     if (d.paged && d.cursor && limit > 0 && received >= limit)
