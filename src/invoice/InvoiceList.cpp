@@ -15,7 +15,6 @@ InvoiceList::InvoiceList(core::Terminal& terminal, data::Query& headers, data::Q
     headers_.deleteSql = table_.remove;
     headers_.keyField = c.id;
     firms_.readOnly = true;
-    firms_.setSql(QStringLiteral("select cid,cfirmaadi from cari"));
     const QString id = c.id.toLower();
     openHeaders_ = table_.select + QStringLiteral(" where %1='A'order by %2").arg(c.state.toLower(), id);
     closedHeaders_ = table_.select + QStringLiteral(" where %1='K'order by %2").arg(c.state.toLower(), id);
@@ -26,16 +25,9 @@ InvoiceList::InvoiceList(core::Terminal& terminal, data::Query& headers, data::Q
 }
 
 void InvoiceList::fillFirms(tk::ComboBox& firmBox) {
-    firmBox.clear();
-    firms_.open();
-    firms_.last();
-    const int n = firms_.recordCount();
-    firms_.first();
-    for (int i = 0; i < n; ++i) {
-        firmBox.addItem(firms_.fieldByName(QStringLiteral("cfirmaadi")).asString());
-        firms_.next();
-    }
-    firms_.close();
+    if (!firmNames_)
+        firmNames_ = new tk::PagedPickList(firmBox, terminal_.connection(), FirmNamesInOrder);
+    firmNames_->fill();
 }
 
 void InvoiceList::list(const QString& select, const std::function<void()>& bind) {

@@ -13,6 +13,7 @@
 
 #include "core/Terminal.h"
 #include "data/Database.h"
+#include "datacontrols/PagedPickList.h"
 #include "invoice/StartInvoice.h"
 #include "toolkit/Widgets.h"
 
@@ -41,7 +42,9 @@ public:
     // The headers still open, by id; a new invoice is started on them.
     const QString& openHeaders() const { return openHeaders_; }
 
-    // Fills the pick list with the firms of `cari`, sorted the Turkish way.
+    // Fills the pick list with the firms of `cari`, sorted the Turkish way
+    // (FirmNamesInOrder): the first page of them, the rest as the clerk
+    // scrolls or types on. `firmBox` sorts nothing itself.
     void fillFirms(tk::ComboBox& firmBox);
     // "Satışlar", "Alışlar": the open or the closed headers, by id.
     void listByState(bool open);
@@ -70,6 +73,7 @@ private:
     QString closedHeaders_;
     QString firmHeaders_;
     QString newHeader_;
+    tk::PagedPickList* firmNames_ = nullptr;  // owned by the pick list's box
 };
 
 } // namespace invoice

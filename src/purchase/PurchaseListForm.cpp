@@ -74,7 +74,7 @@ void TForm5::createControls() {
     rb1 = radio(QStringLiteral("Açık"), 62, 4, 38, 19, true);
     rb2 = radio(QStringLiteral("Kapalı"), 102, 4, 45, 19, false);
     Button2 = look.button(QStringLiteral("Yeni Alış"), 152, 0, 80, 46);
-    ComboBox1 = new tk::ComboBox(this, tk::ComboBox::Style::DropDownList, true);
+    ComboBox1 = new tk::ComboBox(this, tk::ComboBox::Style::DropDownList);
     tk::setFont(ComboBox1, QStringLiteral("Calibri"), 13);
     tk::place(ComboBox1, 1, 24, 148, 23);
 

@@ -94,7 +94,7 @@ void TForm6::createControls() {
     rb2 = new tk::RadioButton(this, QStringLiteral("Kapalı"));
     tk::place(rb2, 97, 2, 45, 19);
     Button2 = look.button(QStringLiteral("Yeni Satış"), 152, 1, 80, 46);
-    ComboBox1 = new tk::ComboBox(this, tk::ComboBox::Style::DropDownList, true);
+    ComboBox1 = new tk::ComboBox(this, tk::ComboBox::Style::DropDownList);
     tk::place(ComboBox1, 1, 24, 148, 23);
 
     DataSource1 = new tk::DataSource(ib1, this);
