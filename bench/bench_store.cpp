@@ -60,7 +60,8 @@
 // (Clerk, and a file per family of actions: ClerkSale, ClerkPurchase,
 // ClerkCount, ClerkCard, ClerkPayment), the desktop stand-in (Desktop), the
 // links' faults and the commit gate (Links), the snapshot watch
-// (SnapshotWatch), the results and their table (Results, Boxes), the check
+// (SnapshotWatch), the name of the step at the server in the data layer's
+// warnings (StepName), the results and their table (Results, Boxes), the check
 // by kind of finding (Check, Findings) and the faults made on purpose
 // (Tamper).
 
@@ -92,6 +93,7 @@
 #include "store/Plan.h"
 #include "store/Results.h"
 #include "store/SnapshotWatch.h"
+#include "store/StepName.h"
 #include "store/Store.h"
 #include "store/Tamper.h"
 #include "support/TestDb.h"
@@ -108,7 +110,10 @@ int runStore(const QString& self, int n, int salesEach, double rttMs, int limitS
     // template does not.
     store.setForcedWrites(true);
     Db db(server, store.path());
-    prepareStore(db, n, salesEach, h);
+    {
+        const StepName step("setting up the store");
+        prepareStore(db, n, salesEach, h);
+    }
 
     const QStringList address = server.split(QLatin1Char('/'));
     auto relay = [&] {
@@ -162,6 +167,7 @@ int runStore(const QString& self, int n, int salesEach, double rttMs, int limitS
                         QStringLiteral("--work"), dir, QStringLiteral("--out"), dir + QStringLiteral(".txt")});
         if (hostile[static_cast<std::size_t>(k)]) {
             p->waitForStarted(10000);
+            const StepName step("noting a failing link's terminal");
             db.exec(QStringLiteral("insert into bench_lossy (pid) values (:p)"), {static_cast<qint64>(p->processId())});
             db.commit();
             seeds << QString::number(k);
@@ -217,10 +223,16 @@ int runStore(const QString& self, int n, int salesEach, double rttMs, int limitS
         std::printf("  %d terminals still working after %d s were stopped\n", killed, limitS);
     Db checker(server, store.path());
     const bool tampered = qEnvironmentVariableIsSet("BENCH_TAMPER");
-    if (tampered)
+    if (tampered) {
+        const StepName step("tampering");
         tamper(checker);
+    }
     Findings findings;
-    const int found = check(checker, r, desk, findings);
+    int found = 0;
+    {
+        const StepName step("the check");
+        found = check(checker, r, desk, findings);
+    }
     if (tampered) {
         children.clear();
         return missedTampers(findings);
@@ -275,6 +287,7 @@ int main(int argc, char** argv) {
                     argValue(args, QStringLiteral("--work")));
             return 0;
         }
+        StepName::install();
         if (!TestDb::serverAvailable()) {
             std::printf("bench_store: no test server (TERMINAL_TEST_SERVER is not set)\n");
             return 1;

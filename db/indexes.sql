@@ -25,7 +25,10 @@ begin
       union all select 'IX_SFATDETAY_SFATUID', 'create index ix_sfatdetay_sfatuid on sfatdetay (sfatuid)' from rdb$database
       union all select 'IX_SFATDETAY_SFATBASID', 'create index ix_sfatdetay_sfatbasid on sfatdetay (sfatbasid)' from rdb$database
       union all select 'IX_SBASLIK_SATFATNO_NUM', 'create index ix_sbaslik_satfatno_num on sbaslik computed by '
-        || '(case when trim(satfatno) similar to ''[0-9]{1,18}'' then cast(trim(satfatno) as bigint) end)' from rdb$database)
+        || '(case when trim(satfatno) similar to ''[0-9]{1,18}'' then cast(trim(satfatno) as bigint) end)' from rdb$database
+      union all select 'IX_CARI_CFIRMAADI_TR', 'create index ix_cari_cfirmaadi_tr on cari computed by (cast(replace(replace('
+        || 'replace(replace(replace(replace(upper(replace(left(cfirmaadi, 30), ''i'', ''İ'')), ''Ç'', ''C~''), ''Ğ'', ''G~''), '
+        || '''İ'', ''I~''), ''Ö'', ''O~''), ''Ş'', ''S~''), ''Ü'', ''U~'') as varchar(60)))' from rdb$database)
     into :name, :ddl do
   begin
     if (not exists(select 1 from rdb$indices where rdb$index_name = :name)) then

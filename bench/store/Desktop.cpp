@@ -1,24 +1,35 @@
 #include "store/Desktop.h"
 
+#include "store/StepName.h"
+
 namespace storeday {
 
 void Desktop::step() {
+    // Each action by its share of a hundred draws, and its name for the
+    // warnings the server's answers raise.
+    struct Action {
+        int below;
+        const char* name;
+        void (Desktop::*run)();
+    };
+    static const Action kinds[] = {
+        {30, "desktop adds a line", &Desktop::addLine},
+        {45, "desktop changes a price", &Desktop::changePrice},
+        {58, "desktop renames a product", &Desktop::rename},
+        {68, "desktop reopens a sale", &Desktop::reopen},
+        {76, "desktop closes a sale", &Desktop::closeSome},
+        {88, "desktop books or reopens a purchase", &Desktop::purchaseTurn},
+        {90, "desktop deletes a sale", &Desktop::deleteHeader},
+    };
     const int what = std::uniform_int_distribution<int>(0, 99)(rng_);
+    const Action* action = nullptr;
+    for (const Action& a : kinds)
+        if (!action && what < a.below)
+            action = &a;
+    const StepName step(action ? action->name : "desktop");
     try {
-        if (what < 30)
-            addLine();
-        else if (what < 45)
-            changePrice();
-        else if (what < 58)
-            rename();
-        else if (what < 68)
-            reopen();
-        else if (what < 76)
-            closeSome();
-        else if (what < 88)
-            purchaseTurn();
-        else if (what < 90)
-            deleteHeader();
+        if (action)
+            (this->*action->run)();
         db_.commit();
     } catch (const std::exception& e) {
         db_.rollback();
@@ -51,6 +62,7 @@ void Desktop::step() {
 }
 
 void Desktop::closeAllReopened() {
+    const StepName step("desktop closes what it reopened");
     for (int round = 0; round < 3 && (!reopened.empty() || !purchasesReopened.empty()); ++round) {
         for (int id : std::set<int>(reopened))
             if (attempt([&] { closeSale(id); }))

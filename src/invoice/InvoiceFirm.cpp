@@ -4,6 +4,11 @@
 
 namespace invoice {
 
+const QString FirmNamesInOrder = QStringLiteral(
+    "select cfirmaadi from cari order by cast(replace(replace(replace(replace(replace(replace("
+    "upper(replace(left(cfirmaadi, 30), 'i', 'İ')), 'Ç', 'C~'), 'Ğ', 'G~'), 'İ', 'I~'), 'Ö', 'O~'), "
+    "'Ş', 'S~'), 'Ü', 'U~') as varchar(60))");
+
 namespace {
 const QString PickFirm = QStringLiteral("Listeden Firma Seçiniz");
 }

@@ -20,6 +20,14 @@ struct InvoiceFirm {
     QString discountText;  // the same as text
 };
 
+// The names of the firms of `cari`, as the pick lists show them: in the
+// order of the Turkish alphabet, small and capital letters alike (Ç after
+// C, I before İ, Ş after S). The server orders them by a key that stands
+// each Turkish letter after its Latin base, which the store's index
+// ix_cari_cfirmaadi_tr holds too, so that a page of them reads that page
+// and no more. A name is keyed by its first 30 letters, the column's length.
+extern const QString FirmNamesInOrder;
+
 // Reads the firm named `pickedName` through the screen's firm query `firms`,
 // which is left closed; of two firms of one name, the first the server
 // returns. With no name picked, or a firm renamed or removed since the pick

@@ -1,29 +1,18 @@
 #include "purchase/PurchaseListForm.h"
 
 #include "core/FormRegistry.h"
-#include "invoice/InvoiceFirm.h"
-#include "invoice/StartInvoice.h"
-#include "data/QueryTools.h"
+#include "invoice/ListLook.h"
 #include "purchase/PurchaseLinesOpener.h"
 #include "toolkit/Dialogs.h"
 #include "base/Regional.h"
 
 namespace {
 
-constexpr int LightBlue = 16768405;
-constexpr int Red = 255;
-
 // Every list of the screen selects these columns, so that the grid, the
 // labels and the header's insert and update statements find the same fields.
 const QString HeaderList = QStringLiteral(
     "select alid,alfatno,alfatfirmaadi,alfatfirmaid,alfatak,alfatkul,alfatgeneltop,"
     "cast(alfattarihi as varchar(10)) alfattarihi2 from alfatbaslik");
-const QString OpenHeaders = HeaderList + QStringLiteral(" where alfatak='A'order by alid");
-const QString ClosedHeaders = HeaderList + QStringLiteral(" where alfatak='K'order by alid");
-const QString SupplierHeaders = HeaderList + QStringLiteral(" where alfatfirmaadi = :ALFATFIRMAADI order by alid");
-// The new header alone, by the id the database gave it: an invoice number
-// typed on the desktop side may equal it.
-const QString NewHeader = HeaderList + QStringLiteral(" where alid = :ALID order by alid");
 
 const QString HeaderInsert = QStringLiteral(
     "insert into alfatbaslik (ALFATAK, ALFATFIRMAADI, ALFATFIRMAID, ALFATNO, ALID, alfatkul) "
@@ -33,14 +22,11 @@ const QString HeaderUpdate = QStringLiteral(
     "ALFATKUL = :ALFATKUL, ALFATNO = :ALFATNO, ALID = :ALID where ALID = :OLD_ALID");
 const QString HeaderDelete = QStringLiteral("delete from alfatbaslik where ALID = :OLD_ALID");
 
-const invoice::HeaderColumns PurchaseHeader{.table = QStringLiteral("alfatbaslik"),
-                                            .id = QStringLiteral("ALID"),
-                                            .number = QStringLiteral("ALFATNO"),
-                                            .state = QStringLiteral("ALFATAK"),
-                                            .user = QStringLiteral("ALFATKUL"),
-                                            .firmId = QStringLiteral("ALFATFIRMAID"),
-                                            .firmName = QStringLiteral("ALFATFIRMAADI")};
-
+const invoice::ListTable PurchaseList{
+    .select = HeaderList, .insert = HeaderInsert, .update = HeaderUpdate, .remove = HeaderDelete,
+    .columns = {.table = QStringLiteral("alfatbaslik"), .id = QStringLiteral("ALID"), .number = QStringLiteral("ALFATNO"),
+                .state = QStringLiteral("ALFATAK"), .user = QStringLiteral("ALFATKUL"),
+                .firmId = QStringLiteral("ALFATFIRMAID"), .firmName = QStringLiteral("ALFATFIRMAADI")}};
 
 // A header's grand total as the list shows it; a null total, which every
 // header made on the terminal has, shows ".TL" alone.
@@ -57,7 +43,8 @@ TForm5::TForm5(core::Terminal& terminal, QWidget* owner)
     : tk::Form(owner),
       terminal(terminal),
       ib1(terminal.connection(), QStringLiteral("ib1")),
-      ibc(terminal.connection(), QStringLiteral("ibc")) {
+      ibc(terminal.connection(), QStringLiteral("ibc")),
+      list_(terminal, ib1, ibc, PurchaseList) {
     setUpQueries();
     createControls();
     tk::runGuarded([this] { FormCreate(); });
@@ -66,39 +53,16 @@ TForm5::TForm5(core::Terminal& terminal, QWidget* owner)
 TForm5::~TForm5() = default;
 
 void TForm5::setUpQueries() {
-    ib1.setSql(QStringLiteral("select * from alfatbaslik"));
-    ib1.insertSql = HeaderInsert;
-    ib1.updateSql = HeaderUpdate;
-    ib1.deleteSql = HeaderDelete;
-    ib1.keyField = QStringLiteral("ALID");
     ib1.afterOpen = [this] { ib1AfterOpen(); };
     ib1.afterClose = [this] { ib1AfterClose(); };
     ib1.afterScroll = [this] { ib1AfterScroll(); };
-
-    ibc.readOnly = true;
-    ibc.setSql(QStringLiteral("select cid,cfirmaadi from cari"));
 }
 
 void TForm5::createControls() {
     setCaption(QStringLiteral("Alış Faturası Girişi"));
     setClientSize(234, 262);
-    setColor(LightBlue);
-    centreOnScreen();
+    const invoice::ListLook look(*this);
 
-    auto label = [this](const QString& caption, int x, int y, bool value) {
-        auto* l = new tk::Label(this, caption);
-        tk::setFont(l, QStringLiteral("Arial"), 11);
-        if (value)
-            tk::setFontColor(l, Red);
-        tk::place(l, x, y);
-        return l;
-    };
-    auto button = [this](const QString& caption, int x, int y, int w, int h) {
-        auto* b = new tk::Button(this, caption);
-        tk::setFont(b, QStringLiteral("Arial"), 11);
-        tk::place(b, x, y, w, h);
-        return b;
-    };
     auto radio = [this](const QString& caption, int x, int y, int w, int h, bool checked) {
         auto* r = new tk::RadioButton(this, caption, checked);
         tk::setFont(r, QStringLiteral("Arial Narrow"), 11);
@@ -106,32 +70,28 @@ void TForm5::createControls() {
         return r;
     };
 
-    Button1 = button(QStringLiteral("Alışlar"), 0, -1, 59, 24);
+    Button1 = look.button(QStringLiteral("Alışlar"), 0, -1, 59, 24);
     rb1 = radio(QStringLiteral("Açık"), 62, 4, 38, 19, true);
     rb2 = radio(QStringLiteral("Kapalı"), 102, 4, 45, 19, false);
-    Button2 = button(QStringLiteral("Yeni Alış"), 152, 0, 80, 46);
-    ComboBox1 = new tk::ComboBox(this, tk::ComboBox::Style::DropDownList, true);
+    Button2 = look.button(QStringLiteral("Yeni Alış"), 152, 0, 80, 46);
+    ComboBox1 = new tk::ComboBox(this, tk::ComboBox::Style::DropDownList);
     tk::setFont(ComboBox1, QStringLiteral("Calibri"), 13);
     tk::place(ComboBox1, 1, 24, 148, 23);
 
     DataSource1 = new tk::DataSource(ib1, this);
     DataSource1->autoEdit = false;
-    DBGrid1 = new tk::DBGrid(this, *DataSource1);
-    tk::place(DBGrid1, 1, 48, 231, 130);
-    tk::setFont(DBGrid1, QStringLiteral("Calibri Light"), 9);
-    DBGrid1->setRowSelect(true);
-    DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DBGrid1 = look.grid(*DataSource1, 1, 48, 231, 130);
     DBGrid1->addColumn(QStringLiteral("ALID"), QStringLiteral("Alış No"), 40);
     DBGrid1->addColumn(QStringLiteral("ALFATFIRMAADI"), QStringLiteral("Firma Adı"), 115);
     DBGrid1->addColumn(QStringLiteral("alfattarihi2"), QStringLiteral("Al.Tar."), 55);
 
-    Label1 = label(QStringLiteral("Alış No:"), 3, 179, false);
-    Label4 = label(QStringLiteral(".."), 52, 181, true);
-    Label2 = label(QStringLiteral("Firma Adı:"), 3, 193, false);
-    Label5 = label(QStringLiteral(".."), 52, 195, true);
-    Label3 = label(QStringLiteral("Alış Top.:"), 120, 179, false);
-    Label6 = label(QStringLiteral(".."), 168, 179, true);
-    Button3 = button(QStringLiteral("Fatura İçeriği"), 128, 207, 75, 34);
+    Label1 = look.label(QStringLiteral("Alış No:"), 3, 179, false);
+    Label4 = look.label(QStringLiteral(".."), 52, 181, true);
+    Label2 = look.label(QStringLiteral("Firma Adı:"), 3, 193, false);
+    Label5 = look.label(QStringLiteral(".."), 52, 195, true);
+    Label3 = look.label(QStringLiteral("Alış Top.:"), 120, 179, false);
+    Label6 = look.label(QStringLiteral(".."), 168, 179, true);
+    Button3 = look.button(QStringLiteral("Fatura İçeriği"), 128, 207, 75, 34);
     Button3->setEnabled(false);
     // A long firm name runs on over the button's upper edge rather than
     // disappearing beneath it.
@@ -151,17 +111,7 @@ void TForm5::createControls() {
 
 void TForm5::FormCreate() {
     DBGrid1->setDefaultRowHeight(15);
-    ComboBox1->clear();
-
-    ibc.open();
-    ibc.last();
-    const int n = ibc.recordCount();
-    ibc.first();
-    for (int i = 0; i < n; ++i) {
-        ComboBox1->addItem(ibc.fieldByName(QStringLiteral("cfirmaadi")).asString());
-        ibc.next();
-    }
-    ibc.close();
+    list_.fillFirms(*ComboBox1);
 }
 
 void TForm5::showCurrentHeader() {
@@ -171,17 +121,12 @@ void TForm5::showCurrentHeader() {
 }
 
 void TForm5::Button1Click() {
-    ib1.close();
-    ib1.setSql(rb1->isChecked() ? OpenHeaders : ClosedHeaders);
-    ib1.open();
+    list_.listByState(rb1->isChecked());
     showCurrentHeader();
 }
 
 void TForm5::ComboBox1Change() {
-    ib1.close();
-    ib1.setSql(SupplierHeaders);
-    ib1.paramByName(QStringLiteral("ALFATFIRMAADI")).setAsString(ComboBox1->text());
-    ib1.open();
+    list_.listFirm(ComboBox1->text());
     showCurrentHeader();
 }
 
@@ -203,35 +148,13 @@ void TForm5::ib1AfterClose() {
 }
 
 void TForm5::Button2Click() {
-    {
-        const data::SuspendedControls suspended{&ib1, &ibc};
-
-        // The supplier first: nothing is stored for an invoice without one.
-        const std::optional<invoice::InvoiceFirm> supplier = invoice::pickedInvoiceFirm(ibc, ComboBox1->text());
-        if (!supplier)
-            return;
-
-        const std::optional<invoice::StartedInvoice> started =
-            invoice::startInvoice(terminal, ib1, OpenHeaders, PurchaseHeader, *supplier, {}, {});
-        if (!started)
-            return;
-        const qint64 newId = started->id;
-
-        ib1.close();
-        ib1.setSql(NewHeader);
-        ib1.paramByName(QStringLiteral("ALID")).setAsInteger(newId);
-        ib1.open();
-
-        ComboBox1->setItemIndex(-1);
-    }
-    Button3Click();
+    if (list_.startForPickedFirm(*ComboBox1, {}, {}))
+        Button3Click();
 }
 
 void TForm5::Button3Click() {
-    if (!ib1.active()) {
-        tk::showMessage(QStringLiteral("Aktif Kayıt Yok"));
+    if (!list_.headerInHand())
         return;
-    }
     purchase::openPurchaseLines(terminal, ib1.fieldByName(QStringLiteral("alid")).asString(),
                                 ib1.fieldByName(QStringLiteral("alfatfirmaadi")).asString());
 }

@@ -10,6 +10,7 @@
 #include "core/Terminal.h"
 #include "data/Database.h"
 #include "datacontrols/DataControls.h"
+#include "invoice/InvoiceList.h"
 #include "toolkit/Widgets.h"
 
 class TForm5 : public tk::Form {
@@ -58,4 +59,6 @@ private:
     void setUpQueries();
     // Label4, Label5 and Label6 from the current header.
     void showCurrentHeader();
+
+    invoice::InvoiceList list_;
 };

@@ -1,8 +1,8 @@
 #include "sales/SalesListForm.h"
 
 #include "core/FormRegistry.h"
-#include "invoice/InvoiceFirm.h"
-#include "invoice/StartInvoice.h"
+#include "invoice/ListLook.h"
+#include "invoice/InvoiceList.h"
 #include "data/QueryTools.h"
 #include "sales/SaleClosing.h"
 #include "sales/SalesLinesOpener.h"
@@ -10,9 +10,6 @@
 #include "base/Regional.h"
 
 namespace {
-
-constexpr int LightBlue = 16768405;
-constexpr int Red = 255;
 
 // Every list of the screen selects these columns, so that the grid, the
 // labels and the header's insert and update statements find the same fields.
@@ -22,12 +19,6 @@ const QString HeaderList = QStringLiteral(
     "SATID, SATISKTOPLAM, SATKDV1, SATKDV2, SATKDV3, SATKDVT1, SATKDVT2,SATKDVT3, SATKDVTOP, "
     "SATKUL, SATOTVTOP, SATSATAN, SATSATANAK,SATTIP, SATTIPI, SATTOPLAM, SATVADETARIHI,"
     "cast(sattarihi as varchar(10)) sattarihi2 from sbaslik");
-const QString OpenHeaders = HeaderList + QStringLiteral(" where satak='A'order by satid");
-const QString ClosedHeaders = HeaderList + QStringLiteral(" where satak='K'order by satid");
-const QString CustomerHeaders = HeaderList + QStringLiteral(" where SATFIRMAADI = :SATFIRMAADI order by satid");
-// A sale is handed over by its id: the desktop may give another header the
-// same number.
-const QString NewSaleHeader = HeaderList + QStringLiteral(" where satid = :SATID order by satid");
 // The sales lines screen opens this itself, so it has no ordering of its own.
 const QString SingleHeader = HeaderList + QStringLiteral(" where satid = :SATID");
 
@@ -53,13 +44,13 @@ const QString HeaderUpdate = QStringLiteral(
     "where SATID = :OLD_SATID");
 const QString HeaderDelete = QStringLiteral("delete from sbaslik where satid = :OLD_satid");
 
-const invoice::HeaderColumns SaleHeader{.table = QStringLiteral("sbaslik"),
-                                        .id = QStringLiteral("SATID"),
-                                        .number = QStringLiteral("SATFATNO"),
-                                        .state = QStringLiteral("SATAK"),
-                                        .user = QStringLiteral("SATKUL"),
-                                        .firmId = QStringLiteral("SATFIRMAID"),
-                                        .firmName = QStringLiteral("SATFIRMAADI")};
+const invoice::ListTable SaleList{
+    .select = HeaderList, .insert = HeaderInsert, .update = HeaderUpdate, .remove = HeaderDelete,
+    .columns = {.table = QStringLiteral("sbaslik"), .id = QStringLiteral("SATID"), .number = QStringLiteral("SATFATNO"),
+                .state = QStringLiteral("SATAK"), .user = QStringLiteral("SATKUL"),
+                .firmId = QStringLiteral("SATFIRMAID"), .firmName = QStringLiteral("SATFIRMAADI")},
+    // Each listing on an attachment of its own.
+    .freshAttachment = true};
 
 const QString ClosedCannotChange = QStringLiteral("Kapalı Faturayı Değiştiremezsiniz");
 
@@ -69,14 +60,14 @@ QString totalText(const data::Field& amount) {
 }
 
 using data::locate;
-using data::SuspendedControls;
 
 [[maybe_unused]] const bool registered = core::registerForm<TForm6>();
 } // namespace
 
 TForm6::TForm6(core::Terminal& terminal, QWidget* owner)
     : tk::Form(owner),
-      terminal(terminal), ib1(terminal.connection(), QStringLiteral("ib1")), ibc(terminal.connection(), QStringLiteral("ibc")) {
+      terminal(terminal), ib1(terminal.connection(), QStringLiteral("ib1")), ibc(terminal.connection(), QStringLiteral("ibc")),
+      list_(terminal, ib1, ibc, SaleList) {
     setUpQueries();
     createControls();
     tk::runGuarded([this] { FormCreate(); });
@@ -85,73 +76,46 @@ TForm6::TForm6(core::Terminal& terminal, QWidget* owner)
 TForm6::~TForm6() = default;
 
 void TForm6::setUpQueries() {
-    ib1.setSql(QStringLiteral("select * from sbaslik"));
-    ib1.insertSql = HeaderInsert;
-    ib1.updateSql = HeaderUpdate;
-    ib1.deleteSql = HeaderDelete;
-    ib1.keyField = QStringLiteral("SATID");
     ib1.afterOpen = [this] { ib1AfterOpen(); };
     ib1.afterClose = [this] { ib1AfterClose(); };
     ib1.afterScroll = [this] { ib1AfterScroll(); };
-
-    ibc.readOnly = true;
-    ibc.setSql(QStringLiteral("select * from cari"));
 }
 
 void TForm6::createControls() {
     setCaption(QStringLiteral("Satış Faturaları"));
     setClientSize(233, 261);
-    setColor(LightBlue);
-    centreOnScreen();
+    const invoice::ListLook look(*this);
     tk::setFont(this, QStringLiteral("Arial Narrow"), 11);
 
-    auto label = [this](const QString& caption, int x, int y, bool value) {
-        auto* l = new tk::Label(this, caption);
-        tk::setFont(l, QStringLiteral("Arial"), 11);
-        if (value)
-            tk::setFontColor(l, Red);
-        tk::place(l, x, y);
-        return l;
-    };
-    auto button = [this](const QString& caption, int x, int y, int w, int h) {
-        auto* b = new tk::Button(this, caption);
-        tk::setFont(b, QStringLiteral("Arial"), 11);
-        tk::place(b, x, y, w, h);
-        return b;
-    };
 
-    Button1 = button(QStringLiteral("Satışlar"), 1, 0, 57, 24);
+    Button1 = look.button(QStringLiteral("Satışlar"), 1, 0, 57, 24);
     rb1 = new tk::RadioButton(this, QStringLiteral("Açık"), true);
     tk::place(rb1, 59, 2, 38, 19);
     rb2 = new tk::RadioButton(this, QStringLiteral("Kapalı"));
     tk::place(rb2, 97, 2, 45, 19);
-    Button2 = button(QStringLiteral("Yeni Satış"), 152, 1, 80, 46);
-    ComboBox1 = new tk::ComboBox(this, tk::ComboBox::Style::DropDownList, true);
+    Button2 = look.button(QStringLiteral("Yeni Satış"), 152, 1, 80, 46);
+    ComboBox1 = new tk::ComboBox(this, tk::ComboBox::Style::DropDownList);
     tk::place(ComboBox1, 1, 24, 148, 23);
 
     DataSource1 = new tk::DataSource(ib1, this);
-    DBGrid1 = new tk::DBGrid(this, *DataSource1);
-    tk::place(DBGrid1, 1, 48, 231, 131);
-    tk::setFont(DBGrid1, QStringLiteral("Calibri Light"), 9);
-    DBGrid1->setRowSelect(true);
-    DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DBGrid1 = look.grid(*DataSource1, 1, 48, 231, 131);
     DBGrid1->addColumn(QStringLiteral("SATFATNO"), QStringLiteral("Sat.No"), 35);
     DBGrid1->addColumn(QStringLiteral("SATFIRMAADI"), QStringLiteral("Firma Adı"), 115);
     DBGrid1->addColumn(QStringLiteral("SATTARIHI"), QStringLiteral("Sat.Tar."), 55);
 
-    Label1 = label(QStringLiteral("Satış No:"), 1, 181, false);
-    Label4 = label(QStringLiteral("00"), 54, 181, true);
-    Label3 = label(QStringLiteral("Satış Top:"), 126, 181, false);
-    Label6 = label(QStringLiteral("00"), 182, 181, true);
-    Label2 = label(QStringLiteral("Firma ID/Adı:"), 1, 196, false);
-    Label8 = label(QStringLiteral("00"), 64, 197, true);
-    Label5 = label(QStringLiteral("00"), 83, 197, true);
-    Label7 = label(QStringLiteral("Fat.İskonto:"), 0, 210, false);
+    Label1 = look.label(QStringLiteral("Satış No:"), 1, 181, false);
+    Label4 = look.label(QStringLiteral("00"), 54, 181, true);
+    Label3 = look.label(QStringLiteral("Satış Top:"), 126, 181, false);
+    Label6 = look.label(QStringLiteral("00"), 182, 181, true);
+    Label2 = look.label(QStringLiteral("Firma ID/Adı:"), 1, 196, false);
+    Label8 = look.label(QStringLiteral("00"), 64, 197, true);
+    Label5 = look.label(QStringLiteral("00"), 83, 197, true);
+    Label7 = look.label(QStringLiteral("Fat.İskonto:"), 0, 210, false);
     Edit1 = new tk::Edit(this, QStringLiteral("0"));
     tk::place(Edit1, 59, 210, 33, 22);
-    Button5 = button(QStringLiteral("Kaydet"), 96, 210, 44, 22);
+    Button5 = look.button(QStringLiteral("Kaydet"), 96, 210, 44, 22);
     Button5->setEnabled(false);
-    Button3 = button(QStringLiteral("Fatura İçeriği"), 152, 198, 75, 34);
+    Button3 = look.button(QStringLiteral("Fatura İçeriği"), 152, 198, 75, 34);
     Button3->setEnabled(false);
     // A long firm name runs on over the button's upper edge rather than
     // disappearing beneath it.
@@ -166,18 +130,9 @@ void TForm6::createControls() {
 
 void TForm6::FormCreate() {
     DBGrid1->setDefaultRowHeight(15);
-    ComboBox1->clear();
     Edit1->clear();
 
-    ibc.open();
-    ibc.last();
-    const int n = ibc.recordCount();
-    ibc.first();
-    for (int i = 0; i < n; ++i) {
-        ComboBox1->addItem(ibc.fieldByName(QStringLiteral("cfirmaadi")).asString());
-        ibc.next();
-    }
-    ibc.close();
+    list_.fillFirms(*ComboBox1);
 }
 
 void TForm6::showListedHeader() {
@@ -188,29 +143,12 @@ void TForm6::showListedHeader() {
 }
 
 void TForm6::Button1Click() {
-    // The disconnect closes the list without reading the rest of it.
-    data::Connection& ibc1 = terminal.connection();
-    ibc1.disconnect();
-
-    ib1.close();
-    ib1.setSql(rb1->isChecked() ? OpenHeaders : ClosedHeaders);
-
-    ibc1.connect();
-    ib1.open();
+    list_.listByState(rb1->isChecked());
     showListedHeader();
 }
 
 void TForm6::ComboBox1Change() {
-    // The disconnect closes the list without reading the rest of it.
-    data::Connection& ibc1 = terminal.connection();
-    ibc1.disconnect();
-
-    ib1.close();
-    ib1.setSql(CustomerHeaders);
-    ib1.paramByName(QStringLiteral("SATFIRMAADI")).setAsString(ComboBox1->text());
-
-    ibc1.connect();
-    ib1.open();
+    list_.listFirm(ComboBox1->text());
     showListedHeader();
 }
 
@@ -301,38 +239,20 @@ void TForm6::showDiscountIfStored(const QVariant& satId, const QVariant& percent
 }
 
 void TForm6::Button2Click() {
-    {
-        const SuspendedControls suspended{&ib1, &ibc};
-
-        // The customer first: nothing is stored for a sale without one.
-        const std::optional<invoice::InvoiceFirm> customer = invoice::pickedInvoiceFirm(ibc, ComboBox1->text());
-        if (!customer)
-            return;
-
-        const std::optional<invoice::StartedInvoice> started = invoice::startInvoice(
-            terminal, ib1, OpenHeaders, SaleHeader, *customer,
-            [](data::Query& header) { header.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("PEŞİN")); },
-            [&](data::Query& header) {
-                header.fieldByName(QStringLiteral("SATEKISKYUZDE")).setValue(customer->discount);
-                Edit1->setText(customer->discountText);
-            });
-        if (!started)
-            return;
-        ib1.close();
-        ib1.setSql(NewSaleHeader);
-        ib1.paramByName(QStringLiteral("SATID")).setAsInteger(started->id);
-        ib1.open();
-
-        ComboBox1->setItemIndex(-1);
-    }
-    Button3Click();
+    const std::optional<invoice::StartedInvoice> started = list_.startForPickedFirm(
+        *ComboBox1,
+        [](data::Query& header) { header.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("PEŞİN")); },
+        [this](data::Query& header, const invoice::InvoiceFirm& customer) {
+            header.fieldByName(QStringLiteral("SATEKISKYUZDE")).setValue(customer.discount);
+            Edit1->setText(customer.discountText);
+        });
+    if (started)
+        Button3Click();
 }
 
 void TForm6::Button3Click() {
-    if (!ib1.active()) {
-        tk::showMessage(QStringLiteral("Aktif Kayıt Yok"));
+    if (!list_.headerInHand())
         return;
-    }
     if (!terminal.connection().connected())
         terminal.connection().connect();
     if (ib1.fieldByName(QStringLiteral("satak")).asString() != QStringLiteral("A")) {

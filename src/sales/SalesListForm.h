@@ -10,6 +10,7 @@
 #include "core/Terminal.h"
 #include "data/Database.h"
 #include "datacontrols/DataControls.h"
+#include "invoice/InvoiceList.h"
 #include "toolkit/Widgets.h"
 
 class TForm6 : public tk::Form {
@@ -63,5 +64,7 @@ private:
     // "Kaydet" failed with its outcome unknown: shows the sale again when
     // its percent was kept.
     void showDiscountIfStored(const QVariant& satId, const QVariant& percent);
+
+    invoice::InvoiceList list_;
 };
 
