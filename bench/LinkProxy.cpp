@@ -163,8 +163,16 @@ void LinkProxy::run() {
                     due = flow.lastDue;  // a delay changed on the way keeps the order
                 flow.lastDue = due;
                 flow.queue.push_back({due, std::string(buffer, static_cast<size_t>(n))});
-                if (upward && link.serverSpokeLast)
-                    ++turns_;
+                if (upward && link.serverSpokeLast) {
+                    const std::uint64_t turn = ++turns_;
+                    std::function<void(std::uint64_t)> hook;
+                    {
+                        std::lock_guard lock(mutex_);
+                        hook = beforeRequest_;
+                    }
+                    if (hook)
+                        hook(turn);
+                }
                 link.serverSpokeLast = !upward;
                 continue;
             }

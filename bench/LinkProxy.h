@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +52,15 @@ public:
     // is kept), and the terminal never learns it. 0 turns it off.
     void setSlowAnswersLost(int ms) { slowAnswerMs_ = ms; }
 
+    // Runs `hook` on the relay's thread as each request turn begins, with
+    // that turn's number (turns() counts them), before the request goes on:
+    // what the hook does reaches the server between the terminal's last
+    // answer and its next request. An empty hook turns it off.
+    void setBeforeRequest(std::function<void(std::uint64_t turn)> hook) {
+        std::lock_guard lock(mutex_);
+        beforeRequest_ = std::move(hook);
+    }
+
     // Request turns: how often the terminal's side sent after the server's
     // side had last spoken (or first on a connection), plus one for each TCP
     // connect. Each costs one network round trip.
@@ -82,6 +92,7 @@ private:
     std::condition_variable dropped_;
     std::uint64_t dropRequests_ = 0;  // under mutex_
     std::uint64_t dropsDone_ = 0;     // under mutex_
+    std::function<void(std::uint64_t)> beforeRequest_;  // under mutex_
     std::unique_ptr<State> state_;
     std::thread thread_;
 };

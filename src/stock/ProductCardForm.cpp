@@ -668,9 +668,10 @@ stock::MovedProduct TForm3::productShown() {
     return {product("uid"), product("uad"), product("ubarkod")};
 }
 
-// The stock is read from the database in the transaction that stores the
-// correction, not from the label: the label may be stale (another terminal
-// sold meanwhile, or an earlier correction on this page) or empty.
+// The difference is not taken from the label, which may be stale (another
+// terminal sold meanwhile, an earlier correction on this page) or empty, nor
+// from a read before the write, which a closing committed in between would
+// make stale: the insert works it out from the stock as it runs.
 void TForm3::Button7Click() {
     if (cardState != 1 || Edit5->text().isEmpty()) {
         tk::showMessage(NoActiveProduct);
@@ -687,22 +688,17 @@ void TForm3::Button7Click() {
         tk::showMessage(NoActiveProduct);
         return;
     }
-    const qint64 current = stock::stockOnHand(ib4, ib1.fieldByName(QStringLiteral("uid")).asString());
-    ib4.close();
-    Label7->setCaption(QString::number(current));
-    if (counted == current) {
+
+    const stock::StockEntry::Booked correction = stockEntry.correct(productShown(), counted);
+    terminal.transaction().commitKeepingRows();
+    Label7->setCaption(QString::number(counted));
+    if (correction.id.isNull()) {
+        // The stock already was what was counted.
         ib1.close();
         return;
     }
 
-    const stock::StockEntry::Booked correction =
-        stockEntry.book(stock::CorrectionDocument, current < counted ? stock::StockIn : stock::StockOut,
-                        productShown(), [&](data::Field& quantity) { quantity.setAsInteger(counted - current); });
-    const QString difference = correction.quantity;
-    terminal.transaction().commitKeepingRows();
-    Label7->setCaption(QString::number(counted));
-
-    tk::showMessage(QStringLiteral("Stok Farkı Ayarlandı:") + difference);
+    tk::showMessage(QStringLiteral("Stok Farkı Ayarlandı:") + correction.quantity);
     Edit5->clear();
     ib1.close();
     ibstok.close();

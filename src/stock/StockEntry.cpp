@@ -1,6 +1,7 @@
 #include "stock/StockEntry.h"
 
 #include "data/QueryTools.h"
+#include "stock/ProductLookup.h"
 
 namespace stock {
 
@@ -11,6 +12,22 @@ namespace {
 const QString MovementInsert = QStringLiteral(
     "insert into STOK (STADET, STASFNO, STASID, STBARKOD, STID, STTIP, STUAD, STUID) "
     "values (:STADET, :STASFNO, :STASID, :STBARKOD, :STID, :STTIP, :STUAD, :STUID)");
+// The quantity bound is the counted one; the row gets the difference to the
+// stock summed in the same statement (by the index on product and kind, as
+// stockOnHand sums it) and the kind that goes with its sign. The kinds are
+// the stored words themselves, not values of the row, so they stand in the
+// text, each cast alone: two literals of unequal length would come out of
+// the iif as a char padded to the longer one.
+QString correctionInsert() {
+    return QStringLiteral(
+               "insert into STOK (STADET, STASFNO, STASID, STBARKOD, STTIP, STUAD, STUID) "
+               "select d.fark, :STASFNO, :STASID, :STBARKOD, iif(d.fark < 0, cast('%2' as varchar(10)), cast('%1' as varchar(10))), :STUAD, :STUID from "
+               "(select cast(:STADET as integer) - coalesce(sum(stadet), 0) fark from stok "
+               "where (stuid = :STUID and sttip = '%1') or (stuid = :STUID and sttip = '%2')) d "
+               "where d.fark <> 0 "
+               "returning STID, STADET, STTIP")
+        .arg(StockIn, StockOut);
+}
 // Matches no row: the query opens empty and only receives the new movement.
 const QString NoMovement = QStringLiteral("select * from stok where stasfno = :STASFNO");
 const QString NoMovementKey = QStringLiteral("vumpo");
@@ -49,6 +66,19 @@ StockEntry::Booked StockEntry::book(const QString& document, const QString& dire
     movements_.post();
     movements_.applyUpdates();
     return {movement("STID").value(), movement("STADET").asString()};
+}
+
+StockEntry::Booked StockEntry::correct(const MovedProduct& product, qint64 counted) {
+    movements_.insertSql = correctionInsert();
+    try {
+        const Booked booked = book(CorrectionDocument, StockIn, product,
+                                   [counted](data::Field& quantity) { quantity.setAsInteger(counted); });
+        movements_.insertSql = MovementInsert;
+        return booked;
+    } catch (...) {
+        movements_.insertSql = MovementInsert;
+        throw;
+    }
 }
 
 void StockEntry::keep(const QVariant& id, const std::function<void()>& commit) {

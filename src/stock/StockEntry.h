@@ -43,6 +43,13 @@ public:
     Booked book(const QString& document, const QString& direction, const MovedProduct& product,
                 const std::function<void(data::Field& quantity)>& setQuantity);
 
+    // Books the correction that brings `product`'s stock to `counted`. The
+    // difference is worked out by the insert itself from the stock the
+    // database holds as it runs, so a sale closed after the page read the
+    // stock is counted in; when the stock already is `counted`, nothing is
+    // inserted and the id comes back null.
+    Booked correct(const MovedProduct& product, qint64 counted);
+
     // Runs `commit` for the movement booked with `id`; a commit whose answer
     // was lost is read back by that id, so that the clerk is not offered to
     // book it again when it was kept.

@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -243,6 +244,43 @@ TEST_F(ProductCardOverNetwork, StockEntriesGetOverACutLink) {
             EXPECT_EQ(f.Label9->caption(), QStringLiteral("Stok Eklendi"));
         f.close();
         dialogs.clear();
+    }
+}
+
+// Another terminal closes a sale of two teas while a correction is being
+// pressed, its movement stored right before one of the requests the press
+// sends, each in turn. Whenever the sale was stored before the correction,
+// the correction counts it in: the stock up to the correction is what was
+// counted.
+TEST_F(ProductCardOverNetwork, ACorrectionCountsInASaleClosedWhileItIsPressed) {
+    const auto press = [&](const std::function<void(std::uint64_t turn)>& duringThePress) {
+        db.exec(QStringLiteral("delete from stok where stasfno is not null"));
+        TForm3& f = showScreen(card);
+        scan(f, Tea);
+        turnTo(f, f.TabSheet2);
+        testsupport::typeText(f.Edit5, QStringLiteral("9"));
+        const std::uint64_t before = proxy->turns();
+        if (duringThePress)
+            proxy->setBeforeRequest([&, before](std::uint64_t turn) { duringThePress(turn - before); });
+        testsupport::click(f.Button7);
+        proxy->setBeforeRequest({});
+        f.close();
+        return proxy->turns() - before;
+    };
+    const std::uint64_t turns = press({});
+    ASSERT_GT(turns, 1u);
+    for (std::uint64_t at = 1; at <= turns; ++at) {
+        SCOPED_TRACE(at);
+        dialogs.clear();
+        press([&](std::uint64_t turn) {
+            if (turn == at)
+                db.exec(QStringLiteral("insert into stok (stuid, stuad, stbarkod, sttip, stadet, stasfno, stasid) "
+                                       "values ('1', 'SİYAH ÇAY', '8691000000011', 'satış', -2, '900', '900')"));
+        });
+        EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.texts().join('|').toStdString();
+        EXPECT_EQ(db.scalar(QStringLiteral("select sum(stadet) from stok where stuid = '1' and stid <= "
+                                           "(select max(stid) from stok where stasfno = 'STKDZN')")),
+                  QStringLiteral("9"));
     }
 }
 
