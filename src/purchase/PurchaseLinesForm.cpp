@@ -49,7 +49,16 @@ invoice::LinesTable purchaseLines() {
             .header = {.table = QStringLiteral("alfatbaslik"),
                        .linkColumn = QStringLiteral("alid"),
                        .openCondition = QStringLiteral("coalesce(alfatak, '') <> 'K'"),
-                       .notOpenText = &purchaseNotOpenText}};
+                       .notOpenText = &purchaseNotOpenText},
+            .journal = {.headerId = QStringLiteral("alid"),
+                        .document = QStringLiteral("alis_id"),
+                        .product = QStringLiteral("ALFATUID"),
+                        .added = QStringLiteral("alış satırı eklendi"),
+                        .removed = QStringLiteral("alış satırı silindi"),
+                        .changed = QStringLiteral("alış satırı değişti"),
+                        .described = {{"ALFURUNAD", "ürün"},
+                                      {"ALFMIKTAR", "miktar"},
+                                      {"ALFTUTAR", "fiyat", core::Shown::Amount}}}};
 }
 
 const QString UnknownProduct = QStringLiteral("Bu Barkodda Ürün Yok\n\rYeni ürün eklemek istiyormusunuz?");
