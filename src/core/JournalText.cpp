@@ -34,6 +34,12 @@ QString shownValue(const QVariant& value, Shown shown) {
     }
 }
 
+QVariant journalId(const QVariant& value) {
+    bool whole = false;
+    const qint64 n = value.toString().trimmed().toLongLong(&whole);
+    return whole ? QVariant(n) : QVariant();
+}
+
 QString valueChange(const QString& label, const QVariant& before, const QVariant& after, Shown shown) {
     const QString was = shownValue(before, shown);
     const QString is = shownValue(after, shown);

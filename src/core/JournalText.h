@@ -22,6 +22,10 @@ QString shownValue(const QVariant& value, Shown shown = Shown::AsIs);
 // "label old → new"; an empty text when both read the same.
 QString valueChange(const QString& label, const QVariant& before, const QVariant& after, Shown shown = Shown::AsIs);
 
+// An id the journal records (a product's, a firm's, a purchase's), from the
+// text or number a screen holds it as; null when it is none.
+QVariant journalId(const QVariant& value);
+
 // A column of a row and what the clerk calls it.
 struct JournalColumn {
     const char* column;

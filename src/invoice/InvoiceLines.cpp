@@ -58,7 +58,7 @@ InvoiceLines::InvoiceLines(core::Terminal& terminal, data::Query& lines, LinesTa
 }
 
 QString InvoiceLines::journalLocals() {
-    return terminal_.journal().on() ? QStringLiteral("declare j_doc bigint; ") : QString();
+    return terminal_.journal().on() ? QStringLiteral("declare j_doc bigint; declare j_rows integer = 0; ") : QString();
 }
 
 QString InvoiceLines::journalDocument() {
@@ -126,11 +126,15 @@ QString InvoiceLines::removeText() {
     const QString link = linkInput();
     data::Journal journal = terminal_.journal();
 
+    // A line the desktop removed first is removed by no one here: the
+    // journal records only a "-" that removed it.
     return QStringLiteral("execute block (%1, p_id type of column %2.%3 = :LINEID%7) returns (o_state smallint) "
-                          "as %4 begin %5 if (o_state = 0) then delete from %2 where %3 = :p_id and %6 = "
-                          ":p_link; %8suspend; end")
+                          "as %4 begin %5 if (o_state = 0) then begin delete from %2 where %3 = :p_id and %6 = "
+                          ":p_link; %9end %8suspend; end")
         .arg(link, t, table_.idColumn, GuardLocals + journalLocals(), guard(), table_.linkColumn, journal.blockInputs(),
-             journalDocument() + journal.blockInsert(QStringLiteral("o_state = 0"), journalFromBlock(QStringLiteral(":p_id"))));
+             journalDocument() + journal.blockInsert(QStringLiteral("o_state = 0 and j_rows > 0"),
+                                                     journalFromBlock(QStringLiteral(":p_id"))),
+             journal.on() ? QStringLiteral("j_rows = row_count; ") : QString());
 }
 
 
@@ -182,6 +186,9 @@ void InvoiceLines::show(const QString& link) {
     lines_.setSql(table_.select);
     lines_.paramByName(table_.linkColumn).setAsString(link);
     lines_.open();
+    // Whether the store keeps the journal is asked once a run; asked here,
+    // it costs the screen's opening, not the first line write or closing.
+    terminal_.journal().on();
 }
 
 void InvoiceLines::keepShownOn(const QWidget* screen, std::function<void()> showAgain) {
@@ -462,6 +469,23 @@ bool InvoiceLines::change(const QVariant& lineId, const std::vector<LineChange>&
             written = change_.returnedValue(QStringLiteral("o_state")).toInt() == StateOpen;
             terminal_.transaction().commitKeepingRows();
         });
+    } catch (const data::DatabaseError& e) {
+        // An answer lost on the way back: the change's own journal row says
+        // whether it was stored, where the values could not tell it from the
+        // same change made on the desktop meanwhile. Stored, it shows as
+        // such, with no error.
+        bool kept = false;
+        if (e.connectionLost() && journal.on()) {
+            try {
+                kept = journal.stored(lastKey_);
+            } catch (const std::exception&) {
+                // Nothing can be read back: the write's own error is shown.
+            }
+        }
+        showStoredLines();
+        if (!kept)
+            throw;
+        return true;
     } catch (...) {
         showStoredLines();
         throw;

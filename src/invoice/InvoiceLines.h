@@ -138,7 +138,9 @@ public:
     // by the value shown) under the locked, open header, commits and reads
     // the lines again. Returns false, having written nothing, when another
     // writer changed or removed the line since (data::RowChangedElsewhere's
-    // text says so); raises InvoiceNotOpen.
+    // text says so); raises InvoiceNotOpen. A change whose answer was lost
+    // is read back by its operation key when the store keeps the journal:
+    // stored, it returns true with no error.
     bool change(const QVariant& lineId, const std::vector<LineChange>& changes);
 
     // The operation key of the last line write sent, for reading back

@@ -39,7 +39,11 @@ const invoice::HeaderColumns PurchaseHeader{.table = QStringLiteral("alfatbaslik
                                             .state = QStringLiteral("ALFATAK"),
                                             .user = QStringLiteral("ALFATKUL"),
                                             .firmId = QStringLiteral("ALFATFIRMAID"),
-                                            .firmName = QStringLiteral("ALFATFIRMAADI")};
+                                            .firmName = QStringLiteral("ALFATFIRMAADI"),
+                                            .journalDocument = QStringLiteral("alis_id"),
+                                            .journalStarted = QStringLiteral("yeni alış"),
+                                            .journalFirm = QStringLiteral("alış firması"),
+                                            .journalRemoved = QStringLiteral("boş alış silindi")};
 
 
 // A header's grand total as the list shows it; a null total, which every

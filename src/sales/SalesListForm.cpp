@@ -60,7 +60,11 @@ const invoice::HeaderColumns SaleHeader{.table = QStringLiteral("sbaslik"),
                                         .state = QStringLiteral("SATAK"),
                                         .user = QStringLiteral("SATKUL"),
                                         .firmId = QStringLiteral("SATFIRMAID"),
-                                        .firmName = QStringLiteral("SATFIRMAADI")};
+                                        .firmName = QStringLiteral("SATFIRMAADI"),
+                                        .journalDocument = QStringLiteral("satis_id"),
+                                        .journalStarted = QStringLiteral("yeni satış"),
+                                        .journalFirm = QStringLiteral("satış firması"),
+                                        .journalRemoved = QStringLiteral("boş satış silindi")};
 
 const QString ClosedCannotChange = QStringLiteral("Kapalı Faturayı Değiştiremezsiniz");
 

@@ -7,6 +7,7 @@
 #include "core/JournalText.h"
 #include "data/QueryTools.h"
 #include "stock/ProductLookup.h"
+#include "stock/StockJournal.h"
 #include "toolkit/Dialogs.h"
 #include "base/Errors.h"
 #include "base/Regional.h"
@@ -105,6 +106,7 @@ void TForm2::setUpQueries() {
 
     ibq.insertSql = ShelfBarcodeInsert;
     ibq.keyField = QStringLiteral("RFBRKID");
+    ibq.journalEntry = &stock::shelfBarcodeEntry;
     ibq.setDisplayLabel(QStringLiteral("RFBRKDURAD"), QStringLiteral("Ürün Adı"));
     ibq.setDisplayLabel(QStringLiteral("RFSATFIY"), QStringLiteral("Satış Fiy."));
 
@@ -324,7 +326,7 @@ void TForm2::Button1Click() {
     // disconnect's commit.
     const QString key = data::Journal::newKey();
     const QVariant product = shownProduct_;
-    ib1.journalEntry = [&](const data::RowChange& change) {
+    ib1.journalEntry = [key, product](const data::RowChange& change) {
         return std::optional<data::JournalEntry>(
             {.key = key,
              .action = QStringLiteral("sayım okundu"),
