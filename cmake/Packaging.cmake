@@ -5,7 +5,7 @@ include(GNUInstallDirs)
 
 install(PROGRAMS $<TARGET_FILE:terminal> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME store-terminal)
 # "store-terminal --demo" makes its demo store from these.
-install(FILES db/schema.sql db/demo.sql db/indexes.sql DESTINATION ${CMAKE_INSTALL_DATADIR}/store-terminal)
+install(FILES db/schema.sql db/demo.sql db/indexes.sql db/journal.sql DESTINATION ${CMAKE_INSTALL_DATADIR}/store-terminal)
 install(FILES packaging/store-terminal.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 set(CPACK_GENERATOR DEB)

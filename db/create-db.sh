@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Creates a development store database to run the terminal against:
-#   db/create-db.sh FILE           tables and the demo store
-#   db/create-db.sh --empty FILE   tables only
+#   db/create-db.sh FILE           tables, the terminal's journal and the demo store
+#   db/create-db.sh --empty FILE   tables and the journal only
 # FILE must not exist yet. Open it with the embedded engine (empty host in the
 # connection settings) or through a Firebird server that can read it.
 set -euo pipefail
@@ -26,6 +26,7 @@ trap 'rm -f "$script"' EXIT
   echo "set names UTF8;"
   echo "create database '${file//\'/\'\'}' user 'SYSDBA' default character set UTF8;"
   cat "$here/schema.sql"
+  cat "$here/journal.sql"
   if ((demo)); then cat "$here/demo.sql"; fi
 } >"$script"
 "$isql" -q -b -ch UTF8 -i "$script" </dev/null

@@ -5,6 +5,8 @@
 
 #include "core/FormRegistry.h"
 #include "data/LikePattern.h"
+#include "accounts/AccountsJournal.h"
+#include "data/Journal.h"
 #include "data/QueryTools.h"
 #include "toolkit/Dialogs.h"
 #include "base/Errors.h"
@@ -110,6 +112,13 @@ void TForm9::createQueries() {
     ib2.insertSql = insertStatement(QStringLiteral("CARIKART"), MovementColumns);
     ib2.deleteSql = deleteStatement(QStringLiteral("CARIKART"), QStringLiteral("CKID"));
     ib2.keyField = QStringLiteral("CKID");
+    // A firm's and a payment's writes go with their journal rows; the
+    // firm's key is kept for reading back a change whose answer was lost.
+    ib1.journalEntry = [this](const data::RowChange& change) {
+        firmKey_ = data::Journal::newKey();
+        return accounts::firmEntry(change, firmKey_);
+    };
+    ib2.journalEntry = &accounts::paymentEntry;
     ib2.setDisplayLabel(QStringLiteral("CKTIPDETAY"), QStringLiteral("Öd.Açıklama"));
     ib2.afterOpen = [this] { ib2AfterOpen(); };
 
@@ -293,6 +302,7 @@ void TForm9::Button2Click() {
 void TForm9::Button4Click() {
     if (!ib1.active())
         return;
+    firmKey_.clear();
     const bool newFirm = ib1.state() == data::QueryState::Insert ||
                          (ib1.updatesPending() && ib1.fieldByName(QStringLiteral("cid")).isNull());
     try {
@@ -304,8 +314,20 @@ void TForm9::Button4Click() {
         return;
     }
     if (!newFirm) {
-        ib1.refresh();
-        terminal.transaction().commitKeepingRows();
+        // A change whose answer was lost is told stored by its own journal
+        // row: the same details stored by the desktop meanwhile would pass.
+        data::commitOrReadBack(
+            terminal.transaction(),
+            [this] {
+                ib1.refresh();
+                terminal.transaction().commitKeepingRows();
+            },
+            [this] {
+                data::Journal journal = terminal.journal();
+                return !firmKey_.isEmpty() && journal.on() && journal.stored(firmKey_);
+            });
+        if (!ib1.active())
+            showFirmAgain();
         return;
     }
     // A new firm whose commit went unanswered is read back by the id the

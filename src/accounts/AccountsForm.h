@@ -123,5 +123,7 @@ private:
     // Set by "Göster"; a search or the first page's resize lets the
     // statement go, a lost connection keeps it to be shown again.
     bool statementShown_ = false;
+    // The operation key of the firm's last write, in the journal.
+    QString firmKey_;
 };
 

@@ -26,6 +26,7 @@ QString readScript(const QString& dir, const QString& name) {
 // store.fdb that lacks tables or rows.
 void createDatabase(const QString& file, const QString& scriptsDir) {
     const QString schema = readScript(scriptsDir, QStringLiteral("schema.sql"));
+    const QString journal = readScript(scriptsDir, QStringLiteral("journal.sql"));
     const QString demo = readScript(scriptsDir, QStringLiteral("demo.sql"));
     const QString building =
         file + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
@@ -37,6 +38,7 @@ void createDatabase(const QString& file, const QString& scriptsDir) {
         conn.setKeepAttachedSeconds(0);
         conn.createDatabase();
         conn.executeScript(schema);
+        conn.executeScript(journal);
         conn.executeScript(demo);
         conn.disconnect();
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -186,6 +187,20 @@ DatabaseAccount DatabaseAccount::load(QString* problem) {
     if (qEnvironmentVariableIsSet("ISC_PASSWORD"))
         account.password = qEnvironmentVariable("ISC_PASSWORD");
     return account;
+}
+
+QString handheldName() {
+    const QString fileName = QStringLiteral("el_terminali.txt");
+    if (QFile::exists(settingsPath(fileName))) {
+        try {
+            const QStringList lines = readSettingsLines(fileName);
+            if (!lines.isEmpty() && !lines.first().trimmed().isEmpty())
+                return lines.first().trimmed();
+        } catch (const tk::FileError& e) {
+            qWarning("settings: %s", qPrintable(e.message()));
+        }
+    }
+    return QSysInfo::machineHostName();
 }
 
 } // namespace core

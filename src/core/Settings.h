@@ -71,4 +71,8 @@ struct DatabaseAccount {
     static DatabaseAccount load(QString* problem = nullptr);
 };
 
+// The handheld's name, stored with each row of the terminal's journal: the
+// first line of "el_terminali.txt" in the settings folder, else the host name.
+QString handheldName();
+
 } // namespace core

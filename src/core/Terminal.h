@@ -7,7 +7,9 @@
 
 #include <QString>
 
+#include "core/Settings.h"
 #include "data/Database.h"
+#include "data/Journal.h"
 
 namespace core {
 
@@ -19,6 +21,7 @@ public:
 
     data::Connection& connection() { return connection_; }
     data::Transaction& transaction() { return connection_.transaction(); }
+    data::Journal journal() { return data::Journal(connection_); }
 
     // The user name as typed at the login; stored where a row records who
     // entered it.
@@ -28,7 +31,12 @@ public:
     // Where the slip is written: the fifth line of the connection settings.
     const QString& slipPath() const { return slipPath_; }
 
-    void setUserName(const QString& name) { userName_ = name; }
+    // The user is also who the journal records as writing, with the
+    // handheld's name.
+    void setUserName(const QString& name) {
+        userName_ = name;
+        journal().setOrigin(name, handheldName());
+    }
     void setMenuUser(const QString& name) { menuUser_ = name; }
     void setSlipPath(const QString& path) { slipPath_ = path; }
 

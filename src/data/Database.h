@@ -17,6 +17,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/Errors.h"
@@ -70,6 +71,31 @@ struct RoundTrips {
 
 class Connection;
 class Query;
+
+// A row of the terminal's journal (data/Journal.h): what one write of the
+// terminal did, in the clerk's words.
+struct JournalEntry {
+    QString key = {};     // the operation key (Journal::newKey), made before the write is sent
+    QString action = {};  // "satış satırı eklendi", "fiyat değişti", ...
+    // What it touched; null where none.
+    QVariant saleId = {};
+    QVariant purchaseId = {};
+    QVariant lineId = {};
+    QVariant productId = {};
+    QVariant firmId = {};
+    QString change = {};  // what changed, old → new, in the screens' formats
+};
+
+enum class ChangeKind { Insert, Update, Delete };
+
+// One row change a query sent with its cached updates, for the journal:
+// a column's value as sent (null for a deletion; an insert's key as the
+// database gave it) and as read from the server (null for an insert).
+struct RowChange {
+    ChangeKind kind;
+    std::function<QVariant(const QString& column)> now;
+    std::function<QVariant(const QString& column)> before;
+};
 
 // One statement as the server ran it, for a benchmark that follows the
 // screens' own statements on a big store.
@@ -428,6 +454,11 @@ public:
     // Empty: the primary key of the select's table, looked up when needed.
     QString keyField;
 
+    // The journal's row for a change this query sends, if it is to have
+    // one: written after the change on the same transaction, so that the
+    // commit keeps both or neither.
+    std::function<std::optional<JournalEntry>(const RowChange&)> journalEntry;
+
     bool readOnly = false;
     // Rows read at a time: at the open, and whenever the rows shown run out.
     // A select is read in pages of this many, each a statement of its own,
@@ -578,6 +609,7 @@ private:
     void fetchRest();                     // every row left, in one page
     void resolveKeys();
     void applyChange(int kind, Row* row, const std::vector<QVariant>& original);
+    void journalChange(int kind, const Row* row, const std::vector<QVariant>& original);
     void emitScroll();
     void discardResult();                 // the work of close, without events
     void updateCount();

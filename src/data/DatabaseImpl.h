@@ -106,6 +106,9 @@ struct Connection::Impl {
     bool takeSpare(const QString& text, PreparedStatement& out);
     void freeSpare();
 
+    // Who writes and on which handheld, for the journal's rows.
+    QString journalUser, journalHandheld;
+
     // Primary key columns by table, cached per database.
     QString keysFor;  // the connect string the cache belongs to
     QHash<QString, QStringList> primaryKeys;

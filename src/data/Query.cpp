@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "data/ChangeText.h"
+#include "data/Journal.h"
 #include "data/DatabaseImpl.h"
 #include "data/SqlText.h"
 
@@ -1278,6 +1279,26 @@ void Query::applyChange(int kind, Row* row, const std::vector<QVariant>& origina
             row->values[static_cast<size_t>(f)] = out[i];
         }
     }
+    if (journalEntry)
+        journalChange(kind, row, original);
+}
+
+void Query::journalChange(int kind, const Row* row, const std::vector<QVariant>& original) {
+    auto column = [this](const std::vector<QVariant>* values) {
+        return [this, values](const QString& name) -> QVariant {
+            if (!values)
+                return {};
+            for (size_t i = 0; i < fields_.size() && i < values->size(); ++i)
+                if (fields_[i]->name_.compare(name, Qt::CaseInsensitive) == 0)
+                    return (*values)[i];
+            return {};
+        };
+    };
+    const RowChange change{kind == kInsert ? data::ChangeKind::Insert : kind == kUpdate ? data::ChangeKind::Update : data::ChangeKind::Delete,
+                           column(kind == kDelete || !row ? nullptr : &row->values),
+                           column(kind == kInsert ? nullptr : &original)};
+    if (const std::optional<JournalEntry> entry = journalEntry(change))
+        Journal(conn_).write(*entry);
 }
 
 void Query::applyUpdates() {

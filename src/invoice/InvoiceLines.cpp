@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "data/Journal.h"
 #include "data/QueryTools.h"
 #include "toolkit/Dialogs.h"
 
@@ -54,7 +55,50 @@ InvoiceLines::InvoiceLines(core::Terminal& terminal, data::Query& lines, LinesTa
       change_(terminal.connection()) {
     lines_.packetSize = 100;
     lines_.keyField = table_.idColumn;
+}
 
+QString InvoiceLines::journalLocals() {
+    return terminal_.journal().on() ? QStringLiteral("declare j_doc bigint; declare j_rows integer = 0; ") : QString();
+}
+
+QString InvoiceLines::journalDocument() {
+    if (!terminal_.journal().on())
+        return {};
+    const HeaderTable& h = table_.header;
+    return QStringLiteral("if (o_state = 0) then select first 1 %1 from %2 where %3 = :p_link into :j_doc; ")
+        .arg(table_.journal.headerId, h.table, h.linkColumn);
+}
+
+QHash<QString, QString> InvoiceLines::journalFromBlock(const QString& lineVariable) {
+    return {{table_.journal.document, QStringLiteral(":j_doc")}, {QStringLiteral("satir_id"), lineVariable}};
+}
+
+QString InvoiceLines::describeLine(const std::function<QVariant(const QString&)>& value) const {
+    QStringList parts;
+    for (const core::JournalColumn& c : table_.journal.described) {
+        const QString shown = core::shownValue(value(QString::fromLatin1(c.column)), c.shown);
+        if (!shown.isEmpty())
+            parts << QString::fromUtf8(c.label) + QLatin1Char(' ') + shown;
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+data::JournalEntry InvoiceLines::journalEntry(const QString& action, const QVariant& lineId, const QVariant& product,
+                                              const QString& change) {
+    data::JournalEntry entry;
+    entry.key = data::Journal::newKey();
+    entry.action = action;
+    entry.lineId = lineId;
+    bool whole = false;
+    const qint64 productId = product.toString().trimmed().toLongLong(&whole);
+    if (whole)
+        entry.productId = productId;
+    entry.change = change;
+    lastKey_ = entry.key;
+    return entry;
+}
+
+QString InvoiceLines::insertText() {
     const QString& t = table_.table;
     const QString link = linkInput();
 
@@ -68,17 +112,31 @@ InvoiceLines::InvoiceLines(core::Terminal& terminal, data::Query& lines, LinesTa
         inputs << QStringLiteral("p_%2 type of column %1.%2 = :%2").arg(t, c);
         values << QStringLiteral(":p_") + c;
     }
-    insert_.setSql(QStringLiteral("execute block (%1) returns (o_state smallint, o_id type of column %2.%3) as %4"
-                                  "begin %5 if (o_state = 0) then insert into %2 (%6) values (%7) "
-                                  "returning %3 into :o_id; suspend; end")
-                       .arg(inputs.join(QStringLiteral(", ")), t, table_.idColumn, GuardLocals, guard(),
-                            table_.columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
-
-    remove_.setSql(QStringLiteral("execute block (%1, p_id type of column %2.%3 = :LINEID) returns (o_state smallint) "
-                                  "as %4 begin %5 if (o_state = 0) then delete from %2 where %3 = :p_id and %6 = "
-                                  ":p_link; suspend; end")
-                       .arg(link, t, table_.idColumn, GuardLocals, guard(), table_.linkColumn));
+    data::Journal journal = terminal_.journal();
+    return QStringLiteral("execute block (%1%8) returns (o_state smallint, o_id type of column %2.%3) as %4"
+                          "begin %5 if (o_state = 0) then insert into %2 (%6) values (%7) "
+                          "returning %3 into :o_id; %9suspend; end")
+        .arg(inputs.join(QStringLiteral(", ")), t, table_.idColumn, GuardLocals + journalLocals(), guard(),
+             table_.columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), journal.blockInputs(),
+             journalDocument() + journal.blockInsert(QStringLiteral("o_state = 0"), journalFromBlock(QStringLiteral(":o_id"))));
 }
+
+QString InvoiceLines::removeText() {
+    const QString& t = table_.table;
+    const QString link = linkInput();
+    data::Journal journal = terminal_.journal();
+
+    // A line the desktop removed first is removed by no one here: the
+    // journal records only a "-" that removed it.
+    return QStringLiteral("execute block (%1, p_id type of column %2.%3 = :LINEID%7) returns (o_state smallint) "
+                          "as %4 begin %5 if (o_state = 0) then begin delete from %2 where %3 = :p_id and %6 = "
+                          ":p_link; %9end %8suspend; end")
+        .arg(link, t, table_.idColumn, GuardLocals + journalLocals(), guard(), table_.linkColumn, journal.blockInputs(),
+             journalDocument() + journal.blockInsert(QStringLiteral("o_state = 0 and j_rows > 0"),
+                                                     journalFromBlock(QStringLiteral(":p_id"))),
+             journal.on() ? QStringLiteral("j_rows = row_count; ") : QString());
+}
+
 
 QString InvoiceLines::linkInput() const {
     // Typed as the header's column, so that the header is found by its own
@@ -128,6 +186,9 @@ void InvoiceLines::show(const QString& link) {
     lines_.setSql(table_.select);
     lines_.paramByName(table_.linkColumn).setAsString(link);
     lines_.open();
+    // Whether the store keeps the journal is asked once a run; asked here,
+    // it costs the screen's opening, not the first line write or closing.
+    terminal_.journal().on();
 }
 
 void InvoiceLines::keepShownOn(const QWidget* screen, std::function<void()> showAgain) {
@@ -204,11 +265,16 @@ void InvoiceLines::add(const std::function<void()>& fill, const std::function<vo
     // The line is filled in the lines query, so that every typed value
     // converts as its column takes it, and sent by the guarded insert (the
     // link among the columns).
+    if (insert_.sqlText().isEmpty())
+        insert_.setSql(insertText());
     lines_.insert();
     try {
         fill();
         for (const QString& c : table_.columns)
             insert_.paramByName(c).setValue(lines_.fieldByName(c).value());
+        terminal_.journal().bind(
+            insert_, journalEntry(table_.journal.added, {}, lines_.fieldByName(table_.journal.product).value(),
+                                  describeLine([this](const QString& c) { return lines_.fieldByName(c).value(); })));
     } catch (...) {
         lines_.cancel();
         throw;
@@ -289,8 +355,13 @@ bool InvoiceLines::removeCurrent(const std::function<void()>& afterQuestion) {
     if (!confirmed)
         return false;
     lineInHand_ = lines_.fieldByName(table_.idColumn).asInteger();
+    if (remove_.sqlText().isEmpty())
+        remove_.setSql(removeText());
     remove_.paramByName(table_.linkColumn).setValue(lines_.fieldByName(table_.linkColumn).value());
     remove_.paramByName(QStringLiteral("LINEID")).setAsInteger(lineInHand_);
+    terminal_.journal().bind(
+        remove_, journalEntry(table_.journal.removed, lineInHand_, lines_.fieldByName(table_.journal.product).value(),
+                              describeLine([this](const QString& c) { return lines_.fieldByName(c).value(); })));
     try {
         data::allOrNothing(terminal_.transaction(), [this] {
             runGuarded(remove_);
@@ -304,6 +375,7 @@ bool InvoiceLines::removeCurrent(const std::function<void()>& afterQuestion) {
         // The server may have removed the line before the link went: what
         // is stored says which, before "-" is offered again.
         unsettled_ = lineInHand_;
+        unsettledKey_ = lastKey_;
         try {
             if (settleUnsettled())
                 return true;
@@ -323,8 +395,13 @@ bool InvoiceLines::removeCurrent(const std::function<void()>& afterQuestion) {
 
 bool InvoiceLines::settleUnsettled() {
     const qint64 line = unsettled_;
-    const bool kept = stored(line);
+    // The journal tells by the key of the "-" itself; without it, a line
+    // no longer stored passes for removed, though the desktop may have
+    // removed it meanwhile.
+    data::Journal journal = terminal_.journal();
+    const bool kept = journal.on() ? !journal.stored(unsettledKey_) : stored(line);
     unsettled_ = 0;
+    unsettledKey_.clear();
     lineInHand_ = 0;
     if (lines_.active())
         lines_.refresh();
@@ -358,13 +435,17 @@ bool InvoiceLines::change(const QVariant& lineId, const std::vector<LineChange>&
         }
     }
     asShown.prepend(QStringLiteral("%1 = :p_id").arg(table_.idColumn));
+    data::Journal journal = terminal_.journal();
     change_.close();
-    change_.setSql(QStringLiteral("execute block (%1) returns (o_state smallint) as %2 begin %3 "
+    change_.setSql(QStringLiteral("execute block (%1%8) returns (o_state smallint) as %2 begin %3 "
                                   "if (o_state = 0) then begin update %4 set %5 where %6; "
-                                  "if (row_count = 0) then o_state = %7; end suspend; end")
-                       .arg(inputs.join(QStringLiteral(", ")), GuardLocals, guard(), t,
+                                  "if (row_count = 0) then o_state = %7; end %9suspend; end")
+                       .arg(inputs.join(QStringLiteral(", ")), GuardLocals + journalLocals(), guard(), t,
                             sets.join(QStringLiteral(", ")), asShown.join(QStringLiteral(" and ")))
-                       .arg(StateLineChanged));
+                       .arg(StateLineChanged)
+                       .arg(journal.blockInputs(),
+                            journalDocument() +
+                                journal.blockInsert(QStringLiteral("o_state = 0"), journalFromBlock(QStringLiteral(":p_id")))));
     change_.paramByName(table_.linkColumn).setValue(lines_.fieldByName(table_.linkColumn).value());
     change_.paramByName(QStringLiteral("LINEID")).setValue(lineId);
     for (size_t i = 0; i < changes.size(); ++i) {
@@ -372,6 +453,17 @@ bool InvoiceLines::change(const QVariant& lineId, const std::vector<LineChange>&
         if (changes[i].guarded)
             change_.paramByName(QStringLiteral("S%1").arg(i)).setValue(changes[i].shown);
     }
+    QStringList changed;
+    for (const LineChange& c : changes)
+        for (const core::JournalColumn& d : table_.journal.described)
+            if (c.guarded && c.column.compare(QString::fromLatin1(d.column), Qt::CaseInsensitive) == 0) {
+                const QString text = core::valueChange(QString::fromUtf8(d.label), c.shown, c.value, d.shown);
+                if (!text.isEmpty())
+                    changed << text;
+            }
+    journal.bind(change_, journalEntry(table_.journal.changed, lineId,
+                                       lines_.fieldByName(table_.journal.product).value(),
+                                       changed.join(QStringLiteral("; "))));
     bool written = false;
     try {
         data::allOrNothing(terminal_.transaction(), [&] {
@@ -379,6 +471,23 @@ bool InvoiceLines::change(const QVariant& lineId, const std::vector<LineChange>&
             written = change_.returnedValue(QStringLiteral("o_state")).toInt() == StateOpen;
             terminal_.transaction().commitKeepingRows();
         });
+    } catch (const data::DatabaseError& e) {
+        // An answer lost on the way back: the change's own journal row says
+        // whether it was stored, where the values could not tell it from the
+        // same change made on the desktop meanwhile. Stored, it shows as
+        // such, with no error.
+        bool kept = false;
+        if (e.connectionLost() && journal.on()) {
+            try {
+                kept = journal.stored(lastKey_);
+            } catch (const std::exception&) {
+                // Nothing can be read back: the write's own error is shown.
+            }
+        }
+        showStoredLines();
+        if (!kept)
+            throw;
+        return true;
     } catch (...) {
         showStoredLines();
         throw;

@@ -14,6 +14,7 @@
 // once. A closing, which takes the same lock first, therefore either sees a
 // line in all its sums or the line is refused.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/JournalText.h"
 #include "core/Terminal.h"
 #include "data/Database.h"
 #include "invoice/InvoiceNotOpen.h"
@@ -40,6 +42,15 @@ struct HeaderTable {
     std::function<QString(HeaderState)> notOpenText;
 };
 
+// What the journal records of a twin's line writes.
+struct LinesJournal {
+    QString headerId;   // the header's id column
+    QString document;   // the journal's column that holds it ("satis_id")
+    QString product;    // the lines' column of the product's id
+    QString added, removed, changed;  // the actions, in the clerk's words
+    std::vector<core::JournalColumn> described;  // what a line is told by
+};
+
 // What sets one twin's lines table apart.
 struct LinesTable {
     QString table;
@@ -48,6 +59,7 @@ struct LinesTable {
     QStringList columns;    // what "+" writes, the link among them
     QString select;         // the lines of one header, with :<linkColumn>
     HeaderTable header;
+    LinesJournal journal;
 };
 
 // The question "-" asks before it removes the current line.
@@ -126,10 +138,30 @@ public:
     // by the value shown) under the locked, open header, commits and reads
     // the lines again. Returns false, having written nothing, when another
     // writer changed or removed the line since (data::RowChangedElsewhere's
-    // text says so); raises InvoiceNotOpen.
+    // text says so); raises InvoiceNotOpen. A change whose answer was lost
+    // is read back by its operation key when the store keeps the journal:
+    // stored, it returns true with no error.
     bool change(const QVariant& lineId, const std::vector<LineChange>& changes);
 
+    // The operation key of the last line write sent, for reading back
+    // whether it was stored.
+    const QString& lastKey() const { return lastKey_; }
+
 private:
+    // The line writes' texts, with the journal's row when the store keeps
+    // one: made at their first use, when the connection can tell.
+    QString insertText();
+    QString removeText();
+    // The block's variables and statements that find the header's id for
+    // the journal's row.
+    QString journalLocals();
+    QString journalDocument();
+    QHash<QString, QString> journalFromBlock(const QString& lineVariable);
+    // The journal's row for a write of `action` to the current line, its
+    // key made now.
+    data::JournalEntry journalEntry(const QString& action, const QVariant& lineId, const QVariant& product,
+                                    const QString& change);
+    QString describeLine(const std::function<QVariant(const QString&)>& value) const;
     // Runs `block` (with o_state among its outputs) and raises
     // InvoiceNotOpen when its guard found the header not open.
     void runGuarded(data::Query& block);
@@ -162,6 +194,8 @@ private:
     data::Query change_;
     qint64 lineInHand_ = 0;
     qint64 unsettled_ = 0;  // the line of a "-" whose outcome is not known yet
+    QString lastKey_;
+    QString unsettledKey_;  // the operation key of that "-"
 };
 
 } // namespace invoice

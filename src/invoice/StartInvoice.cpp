@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/JournalText.h"
+#include "data/Journal.h"
 #include "data/QueryTools.h"
 #include "toolkit/Dialogs.h"
 
@@ -12,6 +14,16 @@ namespace invoice {
 
 namespace {
 const QString ClosedCannotChange = QStringLiteral("Kapalı Faturayı Değiştiremezsiniz");
+
+// The journal's row of a write of header `id`, its key made now.
+data::JournalEntry headerEntry(const HeaderColumns& columns, const QString& action, qint64 id) {
+    data::JournalEntry entry{.key = data::Journal::newKey(), .action = action};
+    if (columns.journalDocument == QStringLiteral("alis_id"))
+        entry.purchaseId = id;
+    else
+        entry.saleId = id;
+    return entry;
+}
 
 // Whether header `id` is stored, and with `firmId` given, for that firm.
 bool stored(data::Connection& connection, const HeaderColumns& columns, qint64 id, const QString& firmId) {
@@ -34,8 +46,9 @@ bool stored(data::Connection& connection, const HeaderColumns& columns, qint64 i
 // current row since it was read, and no other: every other column stays as
 // the desktop or another terminal stored it. With `whileOpen`, only while
 // the header is still open. Returns whether the header was written.
+// The journal's row `entry` goes in the same statement, when it wrote.
 bool writeChangedColumns(data::Connection& connection, data::Query& headers, const HeaderColumns& columns,
-                         qint64 id, bool whileOpen) {
+                         qint64 id, bool whileOpen, const data::JournalEntry& entry) {
     QStringList inputs{QStringLiteral("p_id type of column %1.%2 = :ID").arg(columns.table, columns.id)};
     QStringList sets;
     headers.post();
@@ -53,13 +66,16 @@ bool writeChangedColumns(data::Connection& connection, data::Query& headers, con
     if (sets.isEmpty())
         return true;
     data::Query write(connection);
-    write.setSql(QStringLiteral("execute block (%1) returns (o_rows integer) as begin "
-                                "update %2 set %3 where %4 = :p_id%5; o_rows = row_count; suspend; end")
+    data::Journal journal(connection);
+    write.setSql(QStringLiteral("execute block (%1%6) returns (o_rows integer) as begin "
+                                "update %2 set %3 where %4 = :p_id%5; o_rows = row_count; %7suspend; end")
                      .arg(inputs.join(QStringLiteral(", ")), columns.table, sets.join(QStringLiteral(", ")), columns.id,
-                          whileOpen ? QStringLiteral(" and %1 = 'A'").arg(columns.state) : QString()));
+                          whileOpen ? QStringLiteral(" and %1 = 'A'").arg(columns.state) : QString(),
+                          journal.blockInputs(), journal.blockInsert(QStringLiteral("o_rows > 0"))));
     write.paramByName(QStringLiteral("ID")).setAsInteger(id);
     for (const auto& [name, value] : values)
         write.paramByName(name).setValue(value);
+    journal.bind(write, entry);
     write.execSql();
     return write.returnedValue(QStringLiteral("o_rows")).toInt() > 0;
 }
@@ -69,9 +85,14 @@ bool writeChangedColumns(data::Connection& connection, data::Query& headers, con
 void removeBlank(data::Connection& connection, const HeaderColumns& columns, qint64 id) {
     try {
         data::Query remove(connection);
-        remove.setSql(QStringLiteral("delete from %1 where %2 = :ID and %3 = 'A' and %4 is null")
-                          .arg(columns.table, columns.id, columns.state, columns.firmId));
+        data::Journal journal(connection);
+        remove.setSql(QStringLiteral("execute block (p_id type of column %1.%2 = :ID%5) returns (o_rows integer) as "
+                                     "begin delete from %1 where %2 = :p_id and %3 = 'A' and %4 is null; "
+                                     "o_rows = row_count; %6suspend; end")
+                          .arg(columns.table, columns.id, columns.state, columns.firmId, journal.blockInputs(),
+                               journal.blockInsert(QStringLiteral("o_rows > 0"))));
         remove.paramByName(QStringLiteral("ID")).setAsInteger(id);
+        journal.bind(remove, headerEntry(columns, columns.journalRemoved, id));
         remove.execSql();
         connection.transaction().commit();
     } catch (const std::exception& e) {
@@ -106,8 +127,9 @@ std::optional<StartedInvoice> startInvoice(core::Terminal& terminal, data::Query
     column(columns.user).setAsString(terminal.userName());
     if (blank)
         blank(headers);
+    const data::JournalEntry blankEntry = headerEntry(columns, columns.journalStarted, newId);
     data::allOrNothing(terminal.transaction(),
-                       [&] { writeChangedColumns(connection, headers, columns, newId, false); });
+                       [&] { writeChangedColumns(connection, headers, columns, newId, false, blankEntry); });
 
     // A header whose commit went unanswered is read back, so that a lost
     // answer does not leave a blank header behind the clerk's back.
@@ -123,17 +145,26 @@ std::optional<StartedInvoice> startInvoice(core::Terminal& terminal, data::Query
 
     StartedInvoice started{newId, column(columns.number).asString()};
     bool written = false;
+    data::JournalEntry withItsFirm = headerEntry(columns, columns.journalFirm, newId);
+    withItsFirm.firmId = core::journalId(firm.id);
+    withItsFirm.change = QStringLiteral("firma ") + firm.name;
     try {
         headers.edit();
         column(columns.firmId).setAsString(firm.id);
         column(columns.firmName).setAsString(firm.name);
         if (withFirm)
             withFirm(headers);
-        data::allOrNothing(terminal.transaction(),
-                           [&] { written = writeChangedColumns(connection, headers, columns, newId, true); });
+        data::allOrNothing(terminal.transaction(), [&] {
+            written = writeChangedColumns(connection, headers, columns, newId, true, withItsFirm);
+        });
+        // By the write's own key where the store keeps the journal: the
+        // desktop giving the header the same firm meanwhile would pass for it.
         if (written)
-            data::commitOrReadBack(terminal.transaction(), [&] { terminal.transaction().commit(); },
-                                   [&] { return stored(connection, columns, newId, firm.id); });
+            data::commitOrReadBack(terminal.transaction(), [&] { terminal.transaction().commit(); }, [&] {
+                if (data::Journal journal(connection); journal.on())
+                    return journal.stored(withItsFirm.key);
+                return stored(connection, columns, newId, firm.id);
+            });
     } catch (...) {
         if (headers.active()) {
             if (headers.state() != data::QueryState::Browse)

@@ -25,6 +25,13 @@ struct HeaderColumns {
     QString user;      // the clerk who started it
     QString firmId;
     QString firmName;
+    // The journal's column for the header's id ("satis_id"), and its
+    // writes in the clerk's words: the blank header, then its firm; the
+    // blank header taken away again when its firm could not be given.
+    QString journalDocument = {};
+    QString journalStarted = {};
+    QString journalFirm = {};
+    QString journalRemoved = {};
 };
 
 struct StartedInvoice {

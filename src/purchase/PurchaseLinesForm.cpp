@@ -4,6 +4,8 @@
 #include "data/QueryTools.h"
 #include "stock/ProductCardOpener.h"
 #include "stock/ProductLookup.h"
+#include "stock/StockJournal.h"
+#include "data/Journal.h"
 #include "toolkit/Application.h"
 #include "toolkit/Dialogs.h"
 #include "base/Regional.h"
@@ -49,7 +51,16 @@ invoice::LinesTable purchaseLines() {
             .header = {.table = QStringLiteral("alfatbaslik"),
                        .linkColumn = QStringLiteral("alid"),
                        .openCondition = QStringLiteral("coalesce(alfatak, '') <> 'K'"),
-                       .notOpenText = &purchaseNotOpenText}};
+                       .notOpenText = &purchaseNotOpenText},
+            .journal = {.headerId = QStringLiteral("alid"),
+                        .document = QStringLiteral("alis_id"),
+                        .product = QStringLiteral("ALFATUID"),
+                        .added = QStringLiteral("alış satırı eklendi"),
+                        .removed = QStringLiteral("alış satırı silindi"),
+                        .changed = QStringLiteral("alış satırı değişti"),
+                        .described = {{"ALFURUNAD", "ürün"},
+                                      {"ALFMIKTAR", "miktar"},
+                                      {"ALFTUTAR", "fiyat", core::Shown::Amount}}}};
 }
 
 const QString UnknownProduct = QStringLiteral("Bu Barkodda Ürün Yok\n\rYeni ürün eklemek istiyormusunuz?");
@@ -82,6 +93,12 @@ void TForm7::setUpQueries() {
     // another terminal or the desktop stored meanwhile.
     ib1.updateMode = data::UpdateMode::WhereChanged;
     ib1.keyField = QStringLiteral("UID");
+    // The sale-price question's write goes with its journal row, whose key
+    // reads back a price change whose answer was lost.
+    ib1.journalEntry = [this](const data::RowChange& change) {
+        priceKey_ = data::Journal::newKey();
+        return stock::salePriceEntry(change, Label6->caption(), priceKey_);
+    };
     ib1.afterOpen = [this] { ib1AfterOpen(); };
 
     ib2.afterOpen = [this] { ib2AfterOpen(); };
@@ -375,6 +392,7 @@ void TForm7::fillNewLine() {
     // Quantity times the price as the line holds it.
     line("alftoplam").setAsFloat(tk::lineTotal(line("alfmiktar").asInteger(), line("alftutar").asFloat()));
 
+    priceKey_.clear();
     if (Edit5->text() != product("usonsatfiy").asString() && tk::askYesNo(QStringLiteral("Onay"), ChangeSalePrice)) {
         try {
             ib1.edit();
@@ -395,9 +413,15 @@ void TForm7::fillNewLine() {
             throw;
         }
     }
-    // A changed sale price is kept on its own, whatever becomes of the line.
+    // A changed sale price is kept on its own, whatever becomes of the line;
+    // one whose answer was lost is told stored by its own journal row.
     if (terminal.transaction().workPending())
-        terminal.transaction().commitKeepingRows();
+        data::commitOrReadBack(
+            terminal.transaction(), [this] { terminal.transaction().commitKeepingRows(); },
+            [this] {
+                data::Journal journal = terminal.journal();
+                return !priceKey_.isEmpty() && journal.on() && journal.stored(priceKey_);
+            });
 }
 
 void TForm7::showStoredSalePrice() {

@@ -97,4 +97,7 @@ private:
     void showInvoiceNoLongerOpen(const QString& message);
     // Only looking at the lines and leaving.
     void keepReadOnly();
+
+    // The operation key of the sale price's last write, in the journal.
+    QString priceKey_;
 };

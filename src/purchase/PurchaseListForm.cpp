@@ -26,7 +26,9 @@ const invoice::ListTable PurchaseList{
     .select = HeaderList, .insert = HeaderInsert, .update = HeaderUpdate, .remove = HeaderDelete,
     .columns = {.table = QStringLiteral("alfatbaslik"), .id = QStringLiteral("ALID"), .number = QStringLiteral("ALFATNO"),
                 .state = QStringLiteral("ALFATAK"), .user = QStringLiteral("ALFATKUL"),
-                .firmId = QStringLiteral("ALFATFIRMAID"), .firmName = QStringLiteral("ALFATFIRMAADI")}};
+                .firmId = QStringLiteral("ALFATFIRMAID"), .firmName = QStringLiteral("ALFATFIRMAADI"),
+                .journalDocument = QStringLiteral("alis_id"), .journalStarted = QStringLiteral("yeni alış"),
+                .journalFirm = QStringLiteral("alış firması"), .journalRemoved = QStringLiteral("boş alış silindi")}};
 
 // A header's grand total as the list shows it; a null total, which every
 // header made on the terminal has, shows ".TL" alone.

@@ -1,6 +1,8 @@
 #include "sales/SaleClosing.h"
 
+#include "data/Journal.h"
 #include "data/QueryTools.h"
+#include "core/JournalText.h"
 #include "stock/ProductLookup.h"
 
 namespace {
@@ -95,6 +97,19 @@ const QString SetDiscount = QStringLiteral(
                    "satekiskyuzde is not distinct from :p_shown; "
                    "if (row_count = 0) then o_state = 4; suspend; end");
 
+// A header block with the journal's row in it, inserted when `condition`
+// holds, right before the block hands back its outputs: the row is stored
+// with the write or not at all.
+QString withJournal(const QString& block, data::Journal& journal, const QString& condition,
+                    const QHash<QString, QString>& fromBlock = {}) {
+    if (!journal.on())
+        return block;
+    QString out = block;
+    out.insert(out.lastIndexOf(QStringLiteral("suspend; end")), journal.blockInsert(condition, fromBlock));
+    out.insert(out.indexOf(QStringLiteral(") returns (")), journal.blockInputs());
+    return out;
+}
+
 // An empty id (a header the desktop deleted) finds no header.
 QVariant idValue(const QString& satId) { return satId.isEmpty() ? QVariant() : QVariant(satId); }
 
@@ -151,12 +166,17 @@ StoredHeader storedHeader(data::Connection& connection, const QString& satId) {
 }
 
 bool setHeaderDiscount(data::Connection& connection, const QVariant& satId, const QVariant& percent,
-                       const QVariant& shown) {
+                       const QVariant& shown, const QString& key) {
+    data::Journal journal(connection);
     data::Query block(connection);
-    block.setSql(SetDiscount);
+    block.setSql(withJournal(SetDiscount, journal, QStringLiteral("o_state = 0")));
     block.param("SATID").setValue(satId);
     block.param("SATEKISKYUZDE").setValue(percent);
     block.param("SHOWN").setValue(shown);
+    journal.bind(block, {.key = key,
+                         .action = QStringLiteral("satış iskontosu"),
+                         .saleId = satId,
+                         .change = core::valueChange(QStringLiteral("iskonto %"), shown, percent)});
     runOnHeader(block, connection, satId.toString());
     // Committed whatever the block found, so that the header's lock goes at
     // once; nothing but the percent was written.
@@ -167,7 +187,10 @@ bool setHeaderDiscount(data::Connection& connection, const QVariant& satId, cons
     return true;
 }
 
-bool headerDiscountStored(data::Connection& connection, const QVariant& satId, const QVariant& percent) {
+bool headerDiscountStored(data::Connection& connection, const QVariant& satId, const QVariant& percent,
+                          const QString& key) {
+    if (data::Journal journal(connection); journal.on())
+        return journal.stored(key);
     data::Query q(connection);
     q.readOnly = true;
     q.setSql(QStringLiteral("select satid from sbaslik where satid = :SATID and satekiskyuzde = :SATEKISKYUZDE"));
@@ -200,8 +223,14 @@ double SaleClosing::writeTotals(const QString& fatNo, bool closing) {
     if (closing)
         status(QStringLiteral("Stok İşleniyor"));
 
+    data::Journal journal = terminal_.journal();
     totals_.close();
-    totals_.setSql(WriteTotals);
+    // Only the closing is journaled: "hesapla" writes totals the lines
+    // already say.
+    totals_.setSql(withJournal(
+        WriteTotals, journal, QStringLiteral("o_state = 0 and p_close = 1"),
+        {{QStringLiteral("degisim"), QStringLiteral("'genel toplam ' || replace(cast(cast(:o_geneltop as "
+                                                    "numeric(18,2)) as varchar(30)), '.', ',')")}}));
     totals_.param("SATID").setValue(idValue(satId));
     totals_.param("STASFNO").setAsString(fatNo);
     totals_.param("STASID").setAsString(satId);
@@ -215,12 +244,22 @@ double SaleClosing::writeTotals(const QString& fatNo, bool closing) {
     totals_.param("CKODTIP").setAsString(SaleMovementSide);
     totals_.param("CKTIP").setAsString(SaleMovementType);
     totals_.param("SATFATNO").setAsString(fatNo);
+    closingKey_ = closing ? data::Journal::newKey() : QString();
+    journal.bind(totals_, {.key = closingKey_.isEmpty() ? data::Journal::newKey() : closingKey_,
+                           .action = QStringLiteral("satış kapatıldı"),
+                           .saleId = idValue(satId)});
     runOnHeader(totals_, terminal_.connection(), satId);
     requireOpen(totals_);
     return totals_.returnedValue(QStringLiteral("o_geneltop")).toDouble();
 }
 
 double SaleClosing::writeHeaderTotals(const QString& fatNo) { return writeTotals(fatNo, false); }
+
+bool SaleClosing::closingStored() {
+    if (data::Journal journal = terminal_.journal(); journal.on())
+        return !closingKey_.isEmpty() && journal.stored(closingKey_);
+    return storedHeader(terminal_.connection(), headerId()).state == HeaderState::Closed;
+}
 
 double SaleClosing::close(const QString& fatNo) {
     double grandTotal = 0;

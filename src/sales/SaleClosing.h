@@ -63,12 +63,16 @@ StoredHeader storedHeader(data::Connection& connection, const QString& satId);
 // was shown (`shown`): returns false, having written nothing, when another
 // terminal or the desktop stored another since. Raises SaleNotOpen when the
 // header is closed or gone, having written nothing.
+// `key` is the write's operation key for the journal (data::Journal::newKey).
 bool setHeaderDiscount(data::Connection& connection, const QVariant& satId, const QVariant& percent,
-                       const QVariant& shown);
+                       const QVariant& shown, const QString& key);
 
-// Whether sale `satId` holds `percent` as its extra discount: for reading
-// back a "Kaydet" whose commit went unanswered.
-bool headerDiscountStored(data::Connection& connection, const QVariant& satId, const QVariant& percent);
+// Whether the "Kaydet" of operation `key` is stored, for reading back one
+// whose commit went unanswered: by its key when the store keeps the
+// journal, else by whether sale `satId` holds `percent` as its extra
+// discount (which the same percent stored elsewhere would pass for).
+bool headerDiscountStored(data::Connection& connection, const QVariant& satId, const QVariant& percent,
+                          const QString& key);
 
 class SaleClosing {
 public:
@@ -95,9 +99,15 @@ public:
     // The id of the header row, as text; empty when the header is gone.
     QString headerId();
 
+    // Whether the last close() is stored, for a closing whose answer was
+    // lost: by its operation key when the store keeps the journal, else
+    // by the header standing closed (which a closing elsewhere passes for).
+    bool closingStored();
+
 private:
     void status(const QString& text);
     double writeTotals(const QString& fatNo, bool closing);
+    QString closingKey_;
 
     core::Terminal& terminal_;
     data::Query& header_;

@@ -65,7 +65,16 @@ invoice::LinesTable salesLines() {
             .header = {.table = QStringLiteral("sbaslik"),
                        .linkColumn = QStringLiteral("satfatno"),
                        .openCondition = QStringLiteral("satak = 'A'"),
-                       .notOpenText = &sales::saleNotOpenText}};
+                       .notOpenText = &sales::saleNotOpenText},
+            .journal = {.headerId = QStringLiteral("satid"),
+                        .document = QStringLiteral("satis_id"),
+                        .product = QStringLiteral("SFATUID"),
+                        .added = QStringLiteral("satış satırı eklendi"),
+                        .removed = QStringLiteral("satış satırı silindi"),
+                        .changed = QStringLiteral("satış satırı değişti"),
+                        .described = {{"SFATURUNAD", "ürün"},
+                                      {"SFATMIKTAR", "miktar"},
+                                      {"SFATTUTAR", "fiyat", core::Shown::Amount}}}};
 }
 
 const QString NoProduct = QStringLiteral("Bu Ad/Barkodda Ürün Yok?");
@@ -87,6 +96,8 @@ std::unique_ptr<tk::Form> createWithList(core::Terminal& terminal, QWidget* owne
 } // namespace
 
 namespace sales {
+
+invoice::LinesTable linesTable() { return salesLines(); }
 
 void showSalesLines(TForm6& list, const QString& fatNo, const QString& firmaAdi, const QString& firmaId) {
     tk::showModalForm(std::make_unique<TForm8>(list.terminal, nullptr, list), [&](TForm8& form) {

@@ -18,6 +18,11 @@
 
 class TForm6;
 
+namespace sales {
+// What the sales lines are to the lines step they share with the purchases.
+invoice::LinesTable linesTable();
+} // namespace sales
+
 class TForm8 : public tk::Form {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "invoice/ListLook.h"
 #include "invoice/InvoiceList.h"
 #include "data/QueryTools.h"
+#include "data/Journal.h"
 #include "sales/SaleClosing.h"
 #include "sales/SalesLinesOpener.h"
 #include "toolkit/Dialogs.h"
@@ -48,7 +49,9 @@ const invoice::ListTable SaleList{
     .select = HeaderList, .insert = HeaderInsert, .update = HeaderUpdate, .remove = HeaderDelete,
     .columns = {.table = QStringLiteral("sbaslik"), .id = QStringLiteral("SATID"), .number = QStringLiteral("SATFATNO"),
                 .state = QStringLiteral("SATAK"), .user = QStringLiteral("SATKUL"),
-                .firmId = QStringLiteral("SATFIRMAID"), .firmName = QStringLiteral("SATFIRMAADI")},
+                .firmId = QStringLiteral("SATFIRMAID"), .firmName = QStringLiteral("SATFIRMAADI"),
+                .journalDocument = QStringLiteral("satis_id"), .journalStarted = QStringLiteral("yeni satış"),
+                .journalFirm = QStringLiteral("satış firması"), .journalRemoved = QStringLiteral("boş satış silindi")},
     // Each listing on an attachment of its own.
     .freshAttachment = true};
 
@@ -191,8 +194,9 @@ void TForm6::Button5Click() {
         // terminal may have closed the sale since it was listed.
         const QVariant satId = ib1.fieldByName(QStringLiteral("SATID")).value();
         const QVariant shown = ib1.fieldByName(QStringLiteral("SATEKISKYUZDE")).shownValue();
+        const QString key = data::Journal::newKey();
         try {
-            if (!sales::setHeaderDiscount(terminal.connection(), satId, percent, shown)) {
+            if (!sales::setHeaderDiscount(terminal.connection(), satId, percent, shown, key)) {
                 // Another terminal or the desktop stored a percent since the
                 // list was read: it stays, and the list shows it.
                 tk::showMessage(data::RowChangedElsewhere::text());
@@ -211,7 +215,7 @@ void TForm6::Button5Click() {
                 ib1AfterScroll();
             return;
         } catch (...) {
-            showDiscountIfStored(satId, percent);
+            showDiscountIfStored(satId, percent, key);
             throw;
         }
         ib1.refresh();
@@ -220,12 +224,12 @@ void TForm6::Button5Click() {
     }
 }
 
-void TForm6::showDiscountIfStored(const QVariant& satId, const QVariant& percent) {
+void TForm6::showDiscountIfStored(const QVariant& satId, const QVariant& percent, const QString& key) {
     // A commit whose answer was lost may have been kept all the same: the
     // list is read again on the sale, so that the clerk sees the percent
     // stored instead of saving it a second time in the dark.
     try {
-        if (!sales::headerDiscountStored(terminal.connection(), satId, percent))
+        if (!sales::headerDiscountStored(terminal.connection(), satId, percent, key))
             return;
         if (!ib1.active())
             ib1.open();

@@ -63,7 +63,7 @@ private:
     void showListedHeader();
     // "Kaydet" failed with its outcome unknown: shows the sale again when
     // its percent was kept.
-    void showDiscountIfStored(const QVariant& satId, const QVariant& percent);
+    void showDiscountIfStored(const QVariant& satId, const QVariant& percent, const QString& key);
 
     invoice::InvoiceList list_;
 };

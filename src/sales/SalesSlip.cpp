@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "core/JournalText.h"
 #include "core/Settings.h"
 #include "data/QueryTools.h"
 #include "sales/SaleClosing.h"
@@ -191,6 +192,12 @@ void SalesSlip::writeRequest(const SlipInput& input) {
     ibp_.fieldByName(QStringLiteral("prnuser")).setAsString(input.userName);
     ibp_.fieldByName(QStringLiteral("prnyazno")).setAsString(input.printerSettings.value(0));
     ibp_.post();
+    // The request is the terminal's write: its journal row goes with it.
+    ibp_.journalEntry = [number = input.invoiceNo, saleId = input.saleId](const data::RowChange&) {
+        return std::optional<data::JournalEntry>({.action = QStringLiteral("fiş yazdırma isteği"),
+                                                  .saleId = core::journalId(saleId),
+                                                  .change = QStringLiteral("fatura no ") + number});
+    };
     ibp_.applyUpdates();
     const QVariant request = ibp_.fieldByName(QStringLiteral("prnid")).value();
     try {

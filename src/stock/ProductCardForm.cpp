@@ -5,7 +5,10 @@
 
 #include "core/FormRegistry.h"
 #include "stock/ProductCardOpener.h"
+#include "data/Journal.h"
+#include "data/QueryTools.h"
 #include "stock/ProductLookup.h"
+#include "stock/StockJournal.h"
 #include "stock/PurchasePrices.h"
 #include "toolkit/Dialogs.h"
 #include "base/Regional.h"
@@ -115,6 +118,13 @@ void TForm3::createQueries() {
 
     ibq.insertSql = ShelfInsert;
     ibq.keyField = QStringLiteral("RFBRKID");
+    // Each product write and shelf barcode goes with its journal row; the
+    // product's key is kept for reading back a save whose answer was lost.
+    ib1.journalEntry = [this](const data::RowChange& change) {
+        cardKey_ = data::Journal::newKey();
+        return stock::productCardEntry(change, cardKey_);
+    };
+    ibq.journalEntry = &stock::shelfBarcodeEntry;
     ibq.setDisplayLabel(QStringLiteral("RFBRKDURAD"), QStringLiteral("Ürün Adı"));
     ibq.setDisplayLabel(QStringLiteral("RFSATFIY"), QStringLiteral("Sat.Fiy"));
 
@@ -547,6 +557,7 @@ void TForm3::Button1Click() {
             return;
         }
         bool written = false;
+        cardKey_.clear();
         try {
             written = writeChangedBoxes();
         } catch (const data::RowChangedElsewhere&) {
@@ -555,7 +566,14 @@ void TForm3::Button1Click() {
             showChangedElsewhere();
             return;
         }
-        terminal.transaction().commitKeepingRows();
+        // A save whose answer was lost is told stored by its own journal
+        // row: the same values stored by the desktop meanwhile would pass.
+        data::commitOrReadBack(
+            terminal.transaction(), [this] { terminal.transaction().commitKeepingRows(); },
+            [this] {
+                data::Journal journal = terminal.journal();
+                return !cardKey_.isEmpty() && journal.on() && journal.stored(cardKey_);
+            });
         offerShelfBarcode();
         PageControl1->setEnabled(false);
         tk::showMessage(QStringLiteral("Ürün Kaydedildi"));

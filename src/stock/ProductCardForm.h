@@ -157,4 +157,6 @@ private:
     bool productShown_ = false;
     // Set while the search runs again for a product just added.
     bool addingProduct_ = false;
+    // The operation key of the product's last write, in the journal.
+    QString cardKey_;
 };

@@ -4,8 +4,10 @@
 #include <limits>
 
 #include "core/FormRegistry.h"
+#include "core/JournalText.h"
 #include "data/QueryTools.h"
 #include "stock/ProductLookup.h"
+#include "stock/StockJournal.h"
 #include "toolkit/Dialogs.h"
 #include "base/Errors.h"
 #include "base/Regional.h"
@@ -104,6 +106,7 @@ void TForm2::setUpQueries() {
 
     ibq.insertSql = ShelfBarcodeInsert;
     ibq.keyField = QStringLiteral("RFBRKID");
+    ibq.journalEntry = &stock::shelfBarcodeEntry;
     ibq.setDisplayLabel(QStringLiteral("RFBRKDURAD"), QStringLiteral("Ürün Adı"));
     ibq.setDisplayLabel(QStringLiteral("RFSATFIY"), QStringLiteral("Satış Fiy."));
 
@@ -259,6 +262,8 @@ void TForm2::Edit1KeyPress(QChar& key) {
         Edit3->setText(ib2.fieldByName(QStringLiteral("usonsatfiy")).asString());
         shownProduct_ = ib2.fieldByName(QStringLiteral("uid")).value();
         shownPrice_ = ib2.fieldByName(QStringLiteral("usonsatfiy")).value();
+        const data::Field* section = ib2.findField(QStringLiteral("ugrup3"));
+        shownSection_ = section ? section->value() : QVariant();
         shownPriceText_ = Edit3->text();
         Edit2->clear();
         Edit2->setFocus();
@@ -319,7 +324,16 @@ void TForm2::Button1Click() {
     // The reading goes first, and one commit keeps both: a reading the
     // server refuses must not leave the product activated by the next
     // disconnect's commit.
-    data::allOrNothing(terminal.transaction(), [this] {
+    const QString key = data::Journal::newKey();
+    const QVariant product = shownProduct_;
+    ib1.journalEntry = [key, product](const data::RowChange& change) {
+        return std::optional<data::JournalEntry>(
+            {.key = key,
+             .action = QStringLiteral("sayım okundu"),
+             .productId = product,
+             .change = QStringLiteral("miktar ") + change.now(QStringLiteral("STKMIKTAR")).toString()});
+    };
+    data::allOrNothing(terminal.transaction(), [&] {
         ib1.applyUpdates();
         ib2.applyUpdates();
         const QVariant reading = ib1.fieldByName(QStringLiteral("STKOKID")).value();
@@ -329,6 +343,8 @@ void TForm2::Button1Click() {
         // clerk is told to read again: a reading is never counted twice.
         data::commitOrReadBack(terminal.transaction(), [this] { terminal.transaction().commit(); },
                                [&] {
+                                   if (data::Journal journal = terminal.journal(); journal.on())
+                                       return journal.stored(key);
                                    return data::rowExists(
                                        terminal.connection(),
                                        QStringLiteral("select stkokid from stkokunan where stkokid = :KEY"), reading);
@@ -398,6 +414,17 @@ void TForm2::Button2Click() {
     }
     data::allOrNothing(terminal.transaction(), [&] {
         write.execSql();
+        if (write.returnedValue(QStringLiteral("o_rows")).toInt() != 0) {
+            QStringList changed;
+            if (priceTyped)
+                changed << core::valueChange(QStringLiteral("fiyat"), shownPrice_, price, core::Shown::Amount);
+            changed << core::valueChange(QStringLiteral("reyon"), shownSection_, section);
+            changed.removeAll(QString());
+            terminal.journal().write({.key = data::Journal::newKey(),
+                                      .action = QStringLiteral("fiyat/reyon değişti"),
+                                      .productId = shownProduct_,
+                                      .change = changed.join(QStringLiteral("; "))});
+        }
         terminal.transaction().commit();
     });
     if (write.returnedValue(QStringLiteral("o_rows")).toInt() == 0) {
@@ -430,6 +457,8 @@ void TForm2::showStoredProduct() {
         Label4->setCaption(ib2.fieldByName(QStringLiteral("uad")).asString());
         Edit3->setText(ib2.fieldByName(QStringLiteral("usonsatfiy")).asString());
         shownPrice_ = ib2.fieldByName(QStringLiteral("usonsatfiy")).value();
+        const data::Field* section = ib2.findField(QStringLiteral("ugrup3"));
+        shownSection_ = section ? section->value() : QVariant();
         shownPriceText_ = Edit3->text();
         ib2.close();
         Edit3->setFocus();

@@ -90,5 +90,6 @@ private:
     // the box no longer holds what was shown.
     QVariant shownProduct_;
     QVariant shownPrice_;
+    QVariant shownSection_;  // for the journal: the section the scan showed
     QString shownPriceText_;
 };

@@ -1,5 +1,6 @@
 #include "stock/StockEntry.h"
 
+#include "data/Journal.h"
 #include "data/QueryTools.h"
 #include "stock/ProductLookup.h"
 
@@ -64,6 +65,21 @@ StockEntry::Booked StockEntry::book(const QString& document, const QString& dire
         throw;
     }
     movements_.post();
+    key_ = data::Journal::newKey();
+    movements_.journalEntry = [this, document, product](const data::RowChange& change) {
+        // A correction to the stock it already was inserts no row.
+        if (change.now(QStringLiteral("STID")).isNull())
+            return std::optional<data::JournalEntry>();
+        bool whole = false;
+        const qint64 productId = product.id.trimmed().toLongLong(&whole);
+        return std::optional<data::JournalEntry>(
+            {.key = key_,
+             .action = document == InitialStockDocument ? QStringLiteral("ilk stok")
+                       : document == CorrectionDocument ? QStringLiteral("stok düzeltme")
+                                                        : QStringLiteral("stok hareketi"),
+             .productId = whole ? QVariant(productId) : QVariant(),
+             .change = QStringLiteral("miktar ") + change.now(QStringLiteral("STADET")).toString()});
+    };
     movements_.applyUpdates();
     return {movement("STID").value(), movement("STADET").asString()};
 }
@@ -84,6 +100,8 @@ StockEntry::Booked StockEntry::correct(const MovedProduct& product, qint64 count
 void StockEntry::keep(const QVariant& id, const std::function<void()>& commit) {
     data::commitOrReadBack(movements_.connection().transaction(), commit,
                            [&] {
+                               if (data::Journal journal(movements_.connection()); journal.on())
+                                   return journal.stored(key_);
                                return data::rowExists(movements_.connection(),
                                                       QStringLiteral("select stid from stok where stid = :KEY"), id);
                            });

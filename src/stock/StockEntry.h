@@ -51,12 +51,14 @@ public:
     Booked correct(const MovedProduct& product, qint64 counted);
 
     // Runs `commit` for the movement booked with `id`; a commit whose answer
-    // was lost is read back by that id, so that the clerk is not offered to
+    // was lost is read back by its operation key in the journal (by that
+    // id when the store keeps no journal), so that the clerk is not offered to
     // book it again when it was kept.
     void keep(const QVariant& id, const std::function<void()>& commit);
 
 private:
     data::Query& movements_;
+    QString key_;  // the operation key of the movement booked last
 };
 
 } // namespace stock

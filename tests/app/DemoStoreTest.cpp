@@ -135,10 +135,10 @@ TEST_F(DemoStore, AFailedStartLeavesNoDatabase) {
     EXPECT_THROW(app::prepareDemoStore(demoDir(), scripts.path()), tk::AppError);
     EXPECT_EQ(filesUnder(demoDir()), QStringList());
 
-    for (const char* name : {"schema.sql", "demo.sql"}) {
+    for (const char* name : {"schema.sql", "journal.sql", "demo.sql"}) {
         QFile f(QDir(scripts.path()).filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(name == std::string("schema.sql") ? "create table t (a int);\n" : "insert into nosuch values (1);\n");
+        f.write(name == std::string("demo.sql") ? "insert into nosuch values (1);\n" : "create table t (a int);\n");
     }
     EXPECT_THROW(app::prepareDemoStore(demoDir(), scripts.path()), data::DatabaseError);
     EXPECT_EQ(filesUnder(demoDir()), QStringList());

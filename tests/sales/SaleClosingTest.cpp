@@ -50,7 +50,7 @@ protected:
             {"hesapla", [](sales::SaleClosing& c) { c.writeHeaderTotals(QStringLiteral("60")); }},
             {"the closing", [](sales::SaleClosing& c) { c.close(QStringLiteral("60")); }},
             {"the discount",
-             [this](sales::SaleClosing&) { sales::setHeaderDiscount(terminal.connection(), 60, 25, 10); }},
+             [this](sales::SaleClosing&) { sales::setHeaderDiscount(terminal.connection(), 60, 25, 10, data::Journal::newKey()); }},
         };
     }
 

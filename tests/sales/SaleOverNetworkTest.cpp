@@ -518,6 +518,59 @@ TEST_F(SaleOverNetwork, ARetriedMinusRemovesTheLineTheClerkChoseOrSaysItWasRemov
     }
 }
 
+// The answer of a "-" is lost while the server commits.
+// Where the desktop had made the same change after the screen showed the
+// line, what is stored reads exactly as if the terminal's write had been
+// kept, and only the write's own key in the journal tells: absent, the
+// clerk gets the error and the line as stored; found, the write shows as
+// stored with no error.
+TEST_F(SaleOverNetwork, ALostAnswerIsToldStoredOrNotByTheWritesOwnKey) {
+    db.addSlowCommits({"SBASLIK"});
+    proxy->setSlowAnswersLost(1500);
+    const auto minus = [this](TForm8& f) {
+        tapLine(f, QStringLiteral("ALFA KALEM"));
+        dialogs.answer(true);
+        testsupport::click(f.Button2);
+    };
+    struct Case {
+        const char* what;
+        const char* desktop;  // the same change, made on the desktop meanwhile; null for none
+        std::function<void(TForm8&)> action;
+        const char* action_;  // the journal's words for it
+        bool stored;          // whether the terminal's write was kept
+        QStringList messages;
+        const char* lines;
+        const char* count;    // Label4 after it
+    };
+    const Case cases[] = {
+        {"\"-\", kept", nullptr, minus, "satış satırı silindi", true, {invoice::LineRemoved}, "", "0"},
+        {"\"-\" of a line the desktop removed", "delete from sfatdetay", minus, "satış satırı silindi", false, {}, "",
+         "0"},
+    };
+    int id = 110;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sale(++id);
+        onSale(id, [&](TForm8& f) {
+            addLine(f, QStringLiteral("7770001000011"), QStringLiteral("3"), QStringLiteral("12"));
+            if (c.desktop)
+                db.exec(QString::fromLatin1(c.desktop) + QStringLiteral(" where sfatbasid = ?"), {QString::number(id)});
+            dialogs.clear();
+            db.exec(QStringLiteral("insert into slow_commits values ('SBASLIK')"));
+            c.action(f);
+            db.exec(QStringLiteral("delete from slow_commits"));
+            EXPECT_EQ(dialogs.errors().size(), c.stored ? 0 : 1) << dialogs.texts().join('|').toStdString();
+            EXPECT_EQ(dialogs.messages(), c.messages) << dialogs.texts().join('|').toStdString();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return f.ib2.active(); }, 10000)) << "the lines show as stored";
+            EXPECT_EQ(f.Label4->caption(), QString::fromLatin1(c.count));
+        });
+        EXPECT_EQ(lines(id), c.lines);
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from terminal_gunluk where satis_id = ? and islem = ?"),
+                            {id, QString::fromUtf8(c.action_)}),
+                  c.stored ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+}
+
 } // namespace
 
 namespace {

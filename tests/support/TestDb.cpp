@@ -147,7 +147,9 @@ QString templateFor(TestDb::Content content) {
     if (auto it = known.find(content); it != known.end())
         return it->second;
 
-    QByteArray scripts = readScript(QStringLiteral("schema.sql"));
+    // The terminal's journal is installed in every store it is tested on;
+    // a test of a store without it drops the table.
+    QByteArray scripts = readScript(QStringLiteral("schema.sql")) + "\n" + readScript(QStringLiteral("journal.sql"));
     if (content == TestDb::Content::Demo)
         scripts += "\n" + readScript(QStringLiteral("demo.sql"));
     const QFileInfo isqlInfo(toolPath(QStringLiteral("isql-fb")));
