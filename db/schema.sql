@@ -335,9 +335,7 @@ create index ix_cari_cfirmaadi on cari (cfirmaadi);
 /* The firm pick lists show the names in the Turkish alphabet's order, small
    and capital letters alike, a page at a time: the key stands each Turkish
    letter after its Latin base, the same expression as the screens'. */
-create index ix_cari_cfirmaadi_tr on cari computed by
-  (cast(replace(replace(replace(replace(replace(replace(upper(replace(left(cfirmaadi, 30), 'i', 'İ')),
-   'Ç', 'C~'), 'Ğ', 'G~'), 'İ', 'I~'), 'Ö', 'O~'), 'Ş', 'S~'), 'Ü', 'U~') as varchar(60)));
+create index ix_cari_cfirmaadi_tr on cari computed by (cast(replace(replace(replace(replace(replace(replace(upper(replace(left(cfirmaadi, 30), 'i', 'İ')), 'Ç', 'C~'), 'Ğ', 'G~'), 'İ', 'I~'), 'Ö', 'O~'), 'Ş', 'S~'), 'Ü', 'U~') as varchar(60)));
 create index ix_carikart_chmfid on carikart (chmfid);
 /* The slip sums a customer's debits and credits apart. */
 create index ix_carikart_chmfid_ckodtip on carikart (chmfid, ckodtip);
