@@ -25,16 +25,22 @@ set(CPACK_STRIP_FILES ON)
 # libraries; so do Qt's platform plugins (X11 and offscreen), which Debian 12
 # and 13 ship in libqt6gui6. What the program loads at run time is named here:
 # the embedded engine that opens a local database file (a plugin of the client
-# library, packaged apart from it) and the Tahoma-compatible font the forms
-# are drawn in. The engine is the one of the client the release has: Debian
-# 12's client (Firebird 3.0) loads Engine12 of firebird3.0-server-core, Debian
-# 13's (Firebird 4.0) Engine13 of firebird4.0-server-core. Debian 13 also has
-# a firebird3.0-server-core (3.0.12, built for its 4.0 client, which does not
-# load it): the first alternative is taken wherever the 4.0 engine exists,
-# and the bound keeps Debian 13's 3.0 engine from standing in for it when it
-# happens to be installed already.
+# library, packaged apart from it) and the fonts the forms are drawn in. The
+# engine is the one of the client the release has: Debian 12's client
+# (Firebird 3.0) loads Engine12 of firebird3.0-server-core, Debian 13's
+# (Firebird 4.0) Engine13 of firebird4.0-server-core. Debian 13 also has a
+# firebird3.0-server-core (3.0.12, built for its 4.0 client, which does not
+# load it): the first alternative is taken wherever the 4.0 engine exists, and
+# the bound keeps Debian 13's 3.0 engine from standing in for it when it
+# happens to be installed already. The fonts: Wine's Tahoma, and for the
+# Arial, Arial Narrow and Calibri the screens name their metric-compatible
+# free faces, Liberation Sans, Liberation Sans Narrow and Carlito. Debian 12's
+# fonts-liberation (1.07) has the narrow face; Debian 13's (2.x) has not, and
+# packages it as fonts-liberation-sans-narrow.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird4.0-server-core | firebird3.0-server-core (<< 3.0.12~), fonts-wine")
+string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS
+  "firebird4.0-server-core | firebird3.0-server-core (<< 3.0.12~), fonts-wine, fonts-liberation, "
+  "fonts-liberation-sans-narrow | fonts-liberation (<< 1:2), fonts-crosextra-carlito")
 # A cross-build is packaged for the machine it runs on (otherwise CPack asks
 # this machine's dpkg). Its libraries are not installed here: dpkg-shlibdeps
 # reads them, and their packages' symbols files, in the folder they were

@@ -4,19 +4,34 @@
 # Qt 6.8 and Firebird 4.0's client library with its embedded engine
 # (Engine13, which makes and opens ODS 13 databases).
 #
-#   scripts/trixie-build.sh [CTEST_ARGS...]     e.g. -R DemoStore
+#   scripts/trixie-build.sh [--servers] [CTEST_ARGS...]     e.g. -R DemoStore
 #
 # Needs root (debootstrap, chroot, mounts). Everything lives in build-trixie/
 # (or TERMINAL_TRIXIE_BUILD_DIR):
 #   root/      a minimal trixie with the build's packages, made once (remove
-#              it to refresh); the downloaded packages are kept in apt/
+#              it to refresh; packages added to the list below are installed
+#              into it on the next run); the downloaded packages are kept in apt/
 #   build/     the build tree, and ccache/ the compiler cache, kept between runs
-# The source tree is mounted read-only at /src inside the root. No server is
-# started: the tests that go over the network skip themselves, the rest run
-# on the embedded engine, offscreen.
+# The source tree is mounted read-only at /src inside the root. The tests run
+# on the embedded engine, offscreen; those that go over the network skip
+# themselves. With --servers the tests that go through a server (the
+# selection scripts/test.sh makes) then run again against a Firebird 3.0
+# server (Debian 12's, on this machine) and a 4.0 one (scripts/test-server.sh,
+# TERMINAL_SKIP_FB4=1 leaves it out) on 127.0.0.1, ports TERMINAL_TEST_PORT
+# (default 30550) and the next: a Debian 13 handheld's client against a
+# store's server of either version. The embedded engine here makes ODS 13
+# files, which a 3.0 server cannot open, so the tests make their databases
+# through the server, in a folder of this machine's /tmp that the root sees
+# at the same path.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+
+servers=0
+if [[ ${1:-} == --servers ]]; then
+  servers=1
+  shift
+fi
 
 if [[ $(id -u) -ne 0 ]]; then
   echo "trixie-build.sh: needs root (debootstrap, chroot, mounts)" >&2
@@ -36,7 +51,7 @@ packages=(
   qt6-base-dev libgl-dev
   firebird-dev libfbclient2 firebird4.0-server-core firebird4.0-utils
   libsodium-dev libgtest-dev googletest
-  fonts-dejavu-core fonts-liberation fonts-crosextra-carlito fonts-wine
+  fonts-dejavu-core fonts-liberation fonts-liberation-sans-narrow fonts-crosextra-carlito fonts-wine
 )
 mkdir -p "$dir/apt/partial" "$dir/build" "$dir/ccache"
 
@@ -61,15 +76,7 @@ bind() {  # bind FROM TO [ro]
 # A run that was killed may have left its mounts: let them go first.
 { grep -o " $target/[^ ]*" /proc/mounts || true; } | sort -r | while read -r m; do umount -l "$m"; done
 in_root() { chroot "$target" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root "$@"; }
-
-if [[ ! -f $target/.complete ]]; then
-  echo "=== debootstrap: a minimal trixie with the build's packages in $target (the first run only)"
-  rm -rf --one-file-system "$target"
-  debootstrap --variant=minbase trixie "$target" "$mirror" >"$dir/debootstrap.log" 2>&1 ||
-    { tail -20 "$dir/debootstrap.log" >&2; exit 1; }
-  # Package scripts of a chroot must not start services.
-  printf '#!/bin/sh\nexit 101\n' >"$target/usr/sbin/policy-rc.d"
-  chmod 755 "$target/usr/sbin/policy-rc.d"
+install_packages() {
   mount -t proc proc "$target/proc" && mounted+=("$target/proc")
   bind /dev "$target/dev"
   bind "$dir/apt" "$target/var/cache/apt/archives"
@@ -79,7 +86,24 @@ if [[ ! -f $target/.complete ]]; then
       in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${packages[@]}"
   } >"$dir/install.log" 2>&1 || { tail -30 "$dir/install.log" >&2; exit 1; }
   cleanup
+}
+
+if [[ ! -f $target/.complete ]]; then
+  echo "=== debootstrap: a minimal trixie with the build's packages in $target (the first run only)"
+  rm -rf --one-file-system "$target"
+  debootstrap --variant=minbase trixie "$target" "$mirror" >"$dir/debootstrap.log" 2>&1 ||
+    { tail -20 "$dir/debootstrap.log" >&2; exit 1; }
+  # Package scripts of a chroot must not start services.
+  printf '#!/bin/sh\nexit 101\n' >"$target/usr/sbin/policy-rc.d"
+  chmod 755 "$target/usr/sbin/policy-rc.d"
+  install_packages
   touch "$target/.complete"
+fi
+missing=$(in_root dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" 2>&1 |
+  awk '$1 != "ii" { print $NF }' || true)
+if [[ -n $missing ]]; then
+  echo "=== installing into the root what its list gained: $(echo $missing)"
+  install_packages
 fi
 in_root sh -c 'echo "root: Debian $(cat /etc/debian_version), $(g++ --version | head -1)"'
 in_root dpkg-query -W -f='${Package} ${Version}\n' qt6-base-dev libfbclient2 firebird4.0-server-core | sed 's/^/  /'
@@ -117,4 +141,42 @@ in_root env QT_QPA_PLATFORM=offscreen ctest --test-dir /build --output-on-failur
 tail -15 "$dir/tests.log"
 echo "tests took $(($(date +%s) - built)) s"
 ((status == 0)) || { echo "FAIL: tests (all of them in $dir/tests.log)" >&2; exit 1; }
+
+if ((servers)); then
+  # The same selection as scripts/test.sh's, read from it so the two agree.
+  server_tests=$(sed -n "s/^server_tests='\(.*\)'$/\1/p" scripts/test.sh)
+  [[ -n $server_tests ]] || { echo "trixie-build.sh: no server_tests in scripts/test.sh" >&2; exit 1; }
+  port=${TERMINAL_TEST_PORT:-30550}
+  versions=(3)
+  [[ ${TERMINAL_SKIP_FB4:-0} == 1 ]] || versions+=(4)
+  # The databases' folder, at one path for this machine's servers and the root.
+  shared=$(mktemp -d /tmp/terminal-trixie-tests.XXXXXX)
+  bind "$shared" "$target$shared"
+  server_dirs=()
+  stop_servers() {
+    local v
+    for v in "${!server_dirs[@]}"; do
+      TERMINAL_TEST_SERVER_VERSION=$v TERMINAL_TEST_PORT=$((port + v - 3)) \
+        bash scripts/test-server.sh stop "${server_dirs[v]}" || true
+    done
+    cleanup
+    rm -rf "$shared"
+  }
+  trap stop_servers EXIT
+  for v in "${versions[@]}"; do
+    server_dirs[v]=$shared/server$v
+    TERMINAL_TEST_SERVER_VERSION=$v TERMINAL_TEST_PORT=$((port + v - 3)) \
+      bash scripts/test-server.sh start "${server_dirs[v]}"
+    echo "=== the tests through a server, against Firebird $v.0 on 127.0.0.1/$((port + v - 3))"
+    started=$(date +%s)
+    status=0
+    in_root env QT_QPA_PLATFORM=offscreen TMPDIR="$shared" \
+      TERMINAL_TEST_SERVER=127.0.0.1/$((port + v - 3)) TERMINAL_TEST_SERVER_VERSION=$v \
+      ctest --test-dir /build --output-on-failure -j"$test_jobs" -R "$server_tests" \
+      >"$dir/tests-fb$v.log" 2>&1 || status=$?
+    tail -8 "$dir/tests-fb$v.log"
+    echo "took $(($(date +%s) - started)) s"
+    ((status == 0)) || { echo "FAIL: tests against Firebird $v.0 (all of them in $dir/tests-fb$v.log)" >&2; exit 1; }
+  done
+fi
 echo "PASS: built and tested on Debian 13"

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "toolkit/CaptionRoom.h"
 #include "toolkit/Dialogs.h"
 
 namespace tk {
@@ -273,11 +274,12 @@ void DBGrid::setColumnField(int column, const QString& fieldName) {
 void DBGrid::setColumnTitle(int column, const QString& title) {
     model_->columns.at(static_cast<size_t>(column)).title = title;
     emit model_->headerDataChanged(Qt::Horizontal, column, column);
+    layOutColumns();
 }
 
 void DBGrid::setColumnWidth(int column, int width) {
     model_->columns.at(static_cast<size_t>(column)).width = width;
-    QTableView::setColumnWidth(column, width);
+    layOutColumns();
 }
 
 void DBGrid::setColumnEditable(int column, bool editable) {
@@ -309,6 +311,7 @@ void DBGrid::setTitleFont(const QString& family, int pixelSize, bool bold) {
     f.setPixelSize(pixelSize);
     f.setBold(bold);
     horizontalHeader()->setFont(f);
+    layOutColumns();
 }
 
 void DBGrid::setRowIndicator(bool on) {
@@ -332,8 +335,32 @@ data::Field* DBGrid::selectedField() const {
 void DBGrid::modelReset() {
     model_->reset();
     // A reset model gives the header default section sizes.
+    layOutColumns();
+}
+
+// A title drawn wider than the handheld draws it (another font standing in
+// for the screen's) takes its room from the columns with room to spare, so
+// it shows whole and the grid keeps its width.
+void DBGrid::layOutColumns() {
+    const QHeaderView* header = horizontalHeader();
+    const QFontMetrics titles(header->font());
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    std::vector<int> widths;
+    std::vector<int> needs;
+    for (const GridColumn& c : model_->columns) {
+        widths.push_back(c.width);
+        needs.push_back(c.title.isEmpty() ? 0 : titles.horizontalAdvance(c.title) + 2 * margin);
+    }
+    const std::vector<int> fitted = tk::widthsFittingNeeds(widths, needs);
     for (int i = 0; i < columnCount(); ++i)
-        QTableView::setColumnWidth(i, model_->columns[static_cast<size_t>(i)].width);
+        QTableView::setColumnWidth(i, fitted[static_cast<size_t>(i)]);
+}
+
+// The titles inherit the grid's font unless given their own.
+void DBGrid::changeEvent(QEvent* e) {
+    QTableView::changeEvent(e);
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        layOutColumns();
 }
 
 void DBGrid::followQuery() {

@@ -95,10 +95,12 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     void followQuery();        // put the grid's current cell on the query's row
     void modelReset();
+    void layOutColumns();      // the screen's widths, each column as wide as its title
     void postRow();
 
     DBGridModel* model_;

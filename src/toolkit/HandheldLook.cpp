@@ -46,7 +46,12 @@ void addFonts() {
     QFont::insertSubstitutions(QStringLiteral("Calibri"), {QStringLiteral("Carlito")});
     QFont::insertSubstitutions(QStringLiteral("Calibri Light"), {QStringLiteral("Carlito")});
     QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Arial Narrow"), {QStringLiteral("Liberation Sans Narrow")});
+    // Liberation's narrow face left the family's 2.x releases (Debian 13
+    // packages it apart, as fonts-liberation-sans-narrow); without it the
+    // machine's default sans would stand in, far wider. Tahoma is the
+    // narrower of the faces always at hand.
+    QFont::insertSubstitutions(QStringLiteral("Arial Narrow"),
+                               {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Tahoma")});
 }
 
 // The handheld's controls: a 12-pixel round or square indicator three pixels

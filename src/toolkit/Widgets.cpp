@@ -12,6 +12,7 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 
+#include "toolkit/CaptionRoom.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/HandheldLook.h"
 
@@ -495,6 +496,7 @@ bool ComboBox::eventFilter(QObject* watched, QEvent* e) {
 
 RadioButton::RadioButton(QWidget* parent, const QString& caption, bool checked) : QRadioButton(caption, parent) {
     setChecked(checked);
+    keepCaptionWhole(this);
     connect(this, &QRadioButton::clicked, this, [this] { runGuarded(onClick); });
 }
 
@@ -506,6 +508,7 @@ void RadioButton::mouseReleaseEvent(QMouseEvent* e) {
 
 CheckBox::CheckBox(QWidget* parent, const QString& caption, bool checked) : QCheckBox(caption, parent) {
     setChecked(checked);
+    keepCaptionWhole(this);
     connect(this, &QCheckBox::clicked, this, [this] { runGuarded(onClick); });
 }
 

@@ -19,7 +19,6 @@
 #include <QToolButton>
 
 #include <functional>
-#include <iostream>
 #include <map>
 
 #include "accounts/AccountsForm.h"
@@ -137,14 +136,12 @@ QString describe(const QWidget* w, const QWidget* form) {
 }
 
 // Walks one shown form and collects every control that cannot show its text
-// whole; grid titles cut by the width of their column are noted apart, as
-// the screens give those widths.
+// whole.
 class Walker {
 public:
     explicit Walker(tk::Form& form) : form_(form) {}
 
     QStringList cut;
-    QStringList titles;
 
     void walk() {
         for (QWidget* w : form_.findChildren<QWidget*>()) {
@@ -316,8 +313,8 @@ private:
                QDate::fromString(text, Qt::ISODate).isValid();
     }
 
-    // Dates show whole, in the rows shown and in every column that holds
-    // dates; a title cut by its column's width is noted.
+    // Titles and dates show whole, the dates in the rows shown and in every
+    // column that holds dates.
     void checkGrid(QTableView* grid) {
         const QFontMetrics cells(grid->font());
         const QFontMetrics heads(grid->horizontalHeader()->font());
@@ -327,7 +324,7 @@ private:
         for (int c = 0; c < model->columnCount(); ++c) {
             const QString title = model->headerData(c, Qt::Horizontal).toString();
             if (heads.horizontalAdvance(title) > grid->columnWidth(c) - 2 * headMargin)
-                titles << QStringLiteral("%1 title \"%2\": needs %3 pixels, column is %4")
+                cut << QStringLiteral("%1 title \"%2\": needs %3 pixels, column is %4")
                               .arg(describe(grid, &form_), title)
                               .arg(heads.horizontalAdvance(title) + 2 * headMargin)
                               .arg(grid->columnWidth(c));
@@ -374,9 +371,6 @@ TEST_F(ReadabilityTest, EveryFormShowsItsCaptionsAndValuesWhole) {
         walker.walk();
         EXPECT_TRUE(walker.cut.isEmpty()) << registered.name.toStdString() << ":\n  "
                                           << walker.cut.join(QStringLiteral("\n  ")).toStdString();
-        if (!walker.titles.isEmpty())
-            std::cout << registered.name.toStdString() << ": grid titles cut by their column's width:\n  "
-                      << walker.titles.join(QStringLiteral("\n  ")).toStdString() << "\n";
         form->close();
         dialogs.clear();
     }

@@ -15,6 +15,7 @@
 
 #include "DataFixture.h"
 #include "base/Errors.h"
+#include "data/ClientLibrary.h"
 #include "data/QueryTools.h"
 
 using data::Connection;
@@ -463,8 +464,10 @@ TEST_P(ServerTypes, NewerTypesReadAsTheOlderOnes) {
         Connection c;
         db->configure(c, viaServer());
         Query q(c);
-        // Firebird 3 has no decimal float to ask for.
-        const bool decfloat = testsupport::TestDb::serverOnly();
+        // Firebird 3 has no decimal float to ask for. The engine that answers
+        // is the server's, or this process's own (Firebird 4's on Debian 13).
+        const bool decfloat = (viaServer() || testsupport::TestDb::serverOnly() ? testsupport::TestDb::serverVersion()
+                                                                                : data::clientMajorVersion()) >= 4;
         q.setSql(QStringLiteral(
                      "select current_timestamp, current_time, localtimestamp, sum(cast(usonsatfiy as numeric(18, 2))), "
                      "%1 from urunler")

@@ -328,6 +328,40 @@ TEST_F(Grid, InsertedRowIsShownUntilCancelled) {
     EXPECT_EQ(gridRow(), kProducts - 1);
 }
 
+// A title the machine draws wider than its column takes the room it lacks
+// from the other column, whichever font the titles get and whenever; the
+// grid's columns keep their width together.
+TEST_F(Grid, EveryTitleShowsWholeInTheColumnsWidthTogether) {
+    auto titleNeed = [this](int column) {
+        const int margin = grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid->horizontalHeader());
+        return QFontMetrics(grid->horizontalHeader()->font())
+                   .horizontalAdvance(grid->model()->headerData(column, Qt::Horizontal).toString()) +
+               2 * margin;
+    };
+    auto expectWhole = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_GE(grid->columnWidth(1), titleNeed(1));
+        EXPECT_GE(grid->columnWidth(0), titleNeed(0));
+        EXPECT_EQ(grid->columnWidth(0) + grid->columnWidth(1), 210);
+    };
+    grid->setColumnWidth(0, 160);
+    ASSERT_LT(titleNeed(1), 50);   // the fixture's titles fit as placed
+    EXPECT_EQ(grid->columnWidth(1), 50);
+
+    tk::setFont(grid, QStringLiteral("Tahoma"), 26);   // the titles inherit it
+    ASSERT_GT(titleNeed(1), 50);
+    expectWhole("the grid's font");
+    q.open();
+    expectWhole("the query opened");
+    grid->setColumnWidth(1, 20);
+    grid->setColumnWidth(0, 190);
+    expectWhole("a width set");
+    grid->setTitleFont(QStringLiteral("Tahoma"), 30);
+    expectWhole("a title font");
+    form.show();
+    expectWhole("shown");
+}
+
 TEST(GridLifetime, QueryOrSourceMayGoFirst) {
     TestDb db;
     data::Connection conn;

@@ -18,6 +18,8 @@
 
 #include <unistd.h>
 
+#include "data/ClientLibrary.h"
+
 // Building a database with isql takes most of a second, and ctest runs every
 // test case in a process of its own, so a built template is also kept in a
 // cache folder under the system temp folder, named by a hash of everything
@@ -474,6 +476,11 @@ int TestDb::serverVersion() {
     return ok ? version : 3;
 }
 
-bool TestDb::serverOnly() { return serverAvailable() && serverVersion() >= 4; }
+// A Firebird 4 server opens its files alone (SuperServer); and an embedded
+// engine of another version than the server's (a Debian 13 test build's
+// against a Firebird 3 server) makes files the server cannot open.
+bool TestDb::serverOnly() {
+    return serverAvailable() && (serverVersion() >= 4 || data::clientMajorVersion() != serverVersion());
+}
 
 } // namespace testsupport

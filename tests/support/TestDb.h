@@ -66,9 +66,11 @@ public:
     // The test server's major version (env TERMINAL_TEST_SERVER_VERSION, 3
     // when unset).
     static int serverVersion();
-    // True when this process's embedded engine cannot open the test server's
-    // files (a Firebird 4 server makes ODS 13): databases are then made,
-    // filled and checked through the server, and every connection goes there.
+    // True when this process's embedded engine cannot share the test
+    // server's files (a Firebird 4 server keeps them to itself; an engine of
+    // another version makes or opens another on-disk structure): databases
+    // are then made, filled and checked through the server, and every
+    // connection goes there.
     static bool serverOnly();
 
 private:
