@@ -72,6 +72,7 @@ protected:
 TEST_F(ScriptRun, MakesTheDemoStoreAsIsqlDoes) {
     conn.createDatabase();
     conn.executeScript(script("schema.sql"));
+    conn.executeScript(script("journal.sql"));
     conn.executeScript(script("demo.sql"));
     EXPECT_FALSE(conn.transaction().inTransaction()) << "the script's work is committed";
     const QStringList made = contents(conn);
