@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Regional.h"
+#include "CardSteps.h"
 #include "stock/ProductCardForm.h"
 #include "support/Gui.h"
 #include "support/ScreenTest.h"
@@ -26,17 +27,8 @@ protected:
         db.exec(QStringLiteral("insert into stok (stuid, sttip, stadet) values ('1', 'alış', 3)"));
     }
 
-    void scan(const QString& barcode) {
-        form->Edit1->setFocus();
-        form->Edit1->clear();
-        testsupport::typeText(form->Edit1, barcode);
-        testsupport::pressEnter(form->Edit1);
-    }
-    void turnTo(tk::TabSheet* page) {
-        QTabBar* bar = form->PageControl1->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(form->PageControl1->indexOf(page)).center());
-        ASSERT_EQ(form->PageControl1->activePage(), page);
-    }
+    void scan(const QString& barcode) { testsupport::scanOnCard(*form, barcode); }
+    void turnTo(tk::TabSheet* page) { testsupport::turnCardTo(*form, page); }
     QStringList gridRow(int row) const {
         QStringList cells;
         const QAbstractItemModel* m = form->history->grid->model();
