@@ -67,6 +67,17 @@ ProductHistory::ProductHistory(core::Terminal& terminal, tk::PageControl& pages,
     tk::place(notice, 2, 113, 231, 52);
     notice->setVisible(false);
 
+    // A packet fetched as the grid scrolls started a transaction; it ends as
+    // soon as the rows are in, after the fetch has returned.
+    QObject::connect(
+        source, &tk::DataSource::rowsUpdated, page,
+        [this] {
+            data::Transaction& t = terminal_.transaction();
+            if (query.active() && t.inTransaction() && !t.workPending())
+                t.commitKeepingRows();
+        },
+        Qt::QueuedConnection);
+
     page->onShow = [this] { show(); };
     page->onHide = [this] { hide(); };
 }

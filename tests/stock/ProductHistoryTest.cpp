@@ -92,6 +92,35 @@ TEST_F(ProductHistoryTest, ListsTheProductsOwnChangesNewestFirstWhileShownOnly) 
     EXPECT_EQ(form->cardState, 1);
 }
 
+// A long history comes a packet at a time as the clerk scrolls, each packet
+// on a transaction of its own, and stays newest first across them.
+TEST_F(ProductHistoryTest, ALongHistoryComesAsTheGridScrolls) {
+    constexpr int Rows = 30;
+    for (int i = 1; i <= Rows; ++i)
+        db.exec(QStringLiteral("insert into terminal_gunluk (anahtar, kullanici, el_terminali, islem, urun_id, degisim) "
+                               "values (?, 'AYSE', 'EL-3', 'fiyat/reyon değişti', 1, ?)"),
+                {QStringLiteral("%1").arg(i, 32, 10, QLatin1Char('0')), QStringLiteral("fiyat %1,00 → %2,00").arg(i - 1).arg(i)});
+    showScreen(form);
+    scan(Tea);
+    turnTo(form->history->page);
+    data::Query& rows = form->history->query;
+    EXPECT_LT(rows.recordCount(), Rows);
+    EXPECT_FALSE(terminal.transaction().inTransaction());
+
+    for (int tries = 0; !rows.allFetched() && tries < Rows; ++tries) {
+        form->history->grid->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(rows.recordCount(), Rows);
+    for (int r = 0; r < Rows; ++r) {
+        rows.moveTo(r);
+        EXPECT_EQ(rows.fieldByName(QStringLiteral("NE")).asString(),
+                  QStringLiteral("fiyat/reyon değişti: fiyat %1,00 → %2,00").arg(Rows - r - 1).arg(Rows - r))
+            << r;
+    }
+    EXPECT_FALSE(terminal.transaction().inTransaction());
+}
+
 // The page reads the journal by its index on the product.
 TEST_F(ProductHistoryTest, ReadsByTheJournalsIndexOnTheProduct) {
     showScreen(form);
