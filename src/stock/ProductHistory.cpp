@@ -9,14 +9,17 @@
 
 namespace {
 
-// The product's own rows, by the journal's index on the product; newest
-// first, the order the rows were written in. The day is a date, shown in
-// the store's format; the time to the minute is what the clerk asks for.
+// The product's own rows, by the journal's index on the product alone;
+// newest first, the order the rows were written in. "satir_id + 0" keeps
+// the index on the line out of the plan: its null range holds every row of
+// the whole journal that is no line's, and would grow with it. The day is
+// a date, shown in the store's format; the time to the minute is what the
+// clerk asks for.
 const QString HistorySelect = QStringLiteral(
     "select id, cast(zaman as date) as gtarih, "
     "substring(cast(cast(zaman as time) as varchar(13)) from 1 for 5) as saat, "
     "kullanici, el_terminali, islem || coalesce(': ' || degisim, '') as ne "
-    "from terminal_gunluk where urun_id = :URUN and satir_id is null order by id desc");
+    "from terminal_gunluk where urun_id = :URUN and satir_id + 0 is null order by id desc");
 
 constexpr int Red = 255;
 

@@ -121,11 +121,12 @@ TEST_F(ProductHistoryTest, ALongHistoryComesAsTheGridScrolls) {
     EXPECT_FALSE(terminal.transaction().inTransaction());
 }
 
-// The page reads the journal by its index on the product.
+// The page reads the journal by its index on the product alone: the index
+// on the line would add every row of the journal that is no line's.
 TEST_F(ProductHistoryTest, ReadsByTheJournalsIndexOnTheProduct) {
     showScreen(form);
-    EXPECT_TRUE(db.plan(form->history->query.sqlText()).contains(QStringLiteral("IX_TERMINAL_GUNLUK_URUN")))
-        << db.plan(form->history->query.sqlText()).toStdString();
+    EXPECT_EQ(db.plan(form->history->query.sqlText()),
+              QStringLiteral("PLAN SORT (TERMINAL_GUNLUK INDEX (IX_TERMINAL_GUNLUK_URUN))"));
 }
 
 // A product with no journal rows, and a store without the journal, say so
