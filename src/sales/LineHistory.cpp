@@ -5,6 +5,7 @@
 #include <QShortcut>
 
 #include "base/Regional.h"
+#include "core/FormRegistry.h"
 #include "core/Terminal.h"
 #include "datacontrols/DataControls.h"
 #include "toolkit/Dialogs.h"
@@ -14,12 +15,37 @@ namespace {
 
 // A sale's lines only: a purchase line may have the same id in its own table.
 const QString LineSelect = QStringLiteral(
-    "select first 6 zaman, kullanici, el_terminali, islem, degisim from terminal_gunluk "
+    "select first 20 zaman, kullanici, el_terminali, islem, degisim from terminal_gunluk "
     "where satir_id = :SATIR and satis_id is not null order by id desc");
+
+constexpr int LightBlue = 16768405;
+
+[[maybe_unused]] const bool registered = core::registerForm<sales::LineHistoryForm>();
 
 } // namespace
 
 namespace sales {
+
+LineHistoryForm::LineHistoryForm(core::Terminal&, QWidget* owner) : tk::Form(owner) {
+    setCaption(QStringLiteral("Satır Geçmişi"));
+    setClientSize(241, 265);
+    setColor(LightBlue);
+    tk::setFont(this, QStringLiteral("Calibri"), 11);
+    centreOnScreen();
+    Memo1 = new tk::Memo(this);
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setFocusPolicy(Qt::NoFocus);
+    tk::place(Memo1, 2, 2, 237, 233);
+    Button1 = new tk::Button(this, QStringLiteral("Tamam"));
+    tk::place(Button1, 88, 239, 65, 23);
+    Button1->onClick = [this] { close(); };
+    onShow = [this] { Button1->setFocus(); };
+}
+
+void LineHistoryForm::showEntries(const QStringList& entries) {
+    Memo1->setPlainText(entries.join(QStringLiteral("\n\n")));
+}
 
 const QString LineHistory::NoJournal = QStringLiteral("Değişiklik günlüğü kurulu değil..");
 const QString LineHistory::NoChanges = QStringLiteral("Bu satırın değişiklik kaydı yok..");
@@ -69,26 +95,29 @@ void LineHistory::showCurrentLine() {
     if (!lines_.active() || lines_.isEmpty())
         return;
     const QVariant line = lines_.fieldByName(QStringLiteral("SFATID")).value();
-    QString text;
-    if (line.isNull())
-        text = NoChanges;   // a line not stored yet
-    else
-        text = historyText(terminal_, line);
-    tk::showMessage(text);
+    if (!terminal_.journal().on()) {
+        tk::showMessage(NoJournal);
+    } else if (const QStringList shown = line.isNull() ? QStringList() : entries(terminal_, line); shown.isEmpty()) {
+        tk::showMessage(NoChanges);   // a line the desktop entered, or one not stored yet
+    } else {
+        auto* form = qobject_cast<tk::Form*>(parent());
+        tk::showModalForm(std::make_unique<LineHistoryForm>(terminal_, form),
+                          [&](LineHistoryForm& history) { history.showEntries(shown); });
+    }
     if (scanBox_)
         scanBox_->setFocus();
 }
 
-QString LineHistory::historyText(core::Terminal& terminal, const QVariant& lineId) {
+QStringList LineHistory::entries(core::Terminal& terminal, const QVariant& lineId) {
     if (!terminal.journal().on())
-        return NoJournal;
+        return {};
     data::Query rows(terminal.connection(), QStringLiteral("ibsatirgecmis"));
     rows.readOnly = true;
     rows.packetSize = MostRows;
     rows.setSql(LineSelect);
     rows.param("SATIR").setAsInteger(lineId.toLongLong());
     rows.open();
-    QStringList entries;
+    QStringList found;
     for (rows.first(); !rows.eof(); rows.next()) {
         auto text = [&rows](const char* column) { return rows.fieldByName(QString::fromLatin1(column)).asString(); };
         const QDateTime when = rows.fieldByName(QStringLiteral("zaman")).value().toDateTime();
@@ -97,14 +126,14 @@ QString LineHistory::historyText(core::Terminal& terminal, const QVariant& lineI
                         QLatin1Char('\n') + text("islem");
         if (const QString change = text("degisim"); !change.isEmpty())
             entry += QStringLiteral(": ") + change;
-        entries << entry;
+        found << entry;
     }
     rows.close();
     // The read holds nothing once it is done; a write the screen has sent
     // and not yet committed is left to its own step.
     if (!terminal.transaction().workPending())
         terminal.transaction().commitKeepingRows();
-    return entries.isEmpty() ? NoChanges : entries.join(QStringLiteral("\n\n"));
+    return found;
 }
 
 } // namespace sales

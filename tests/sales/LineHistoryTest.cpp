@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <memory>
 #include <tuple>
 #include <gtest/gtest.h>
 
@@ -85,18 +86,33 @@ protected:
     static void tapRow(TForm8& f, int row) {
         QTest::mouseClick(f.DBGrid2->viewport(), Qt::LeftButton, {}, rowCentre(f, row));
     }
-    // Holds the finger on a row until the box shows, then lifts it.
-    QString longPress(TForm8& f, int row) {
-        dialogs.clear();
+    // The clerk's two ways to ask: F2, and a finger held on the row until
+    // something shows, then lifted.
+    static void pressF2(QWidget* on) { QTest::keyClick(on, Qt::Key_F2); }
+    void longPress(TForm8& f, int row, const std::function<bool()>& shown) {
         QTest::mousePress(f.DBGrid2->viewport(), Qt::LeftButton, {}, rowCentre(f, row));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !dialogs.messages().isEmpty(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor(shown, 5000));
         QTest::mouseRelease(f.DBGrid2->viewport(), Qt::LeftButton, {}, rowCentre(f, row));
-        return dialogs.messages().value(0);
     }
-    QString pressF2(QWidget* on) {
+    // The entries the history screen showed after `ask`; the clerk closes
+    // it with Enter on "Tamam".
+    QString historyScreen(const std::function<void(const std::function<bool()>&)>& ask) {
         dialogs.clear();
-        QTest::keyClick(on, Qt::Key_F2);
-        EXPECT_EQ(dialogs.messages().size(), 1);
+        auto shown = std::make_shared<QString>();
+        testsupport::whenShown<sales::LineHistoryForm>([shown](sales::LineHistoryForm* history) {
+            *shown = history->Memo1->toPlainText();
+            EXPECT_TRUE(history->Button1->hasFocus());
+            testsupport::pressEnter(history->Button1);
+        });
+        ask([shown] { return !shown->isEmpty(); });
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+        return *shown;
+    }
+    // The box's text after `ask`, where there is nothing to list.
+    QString box(const std::function<void(const std::function<bool()>&)>& ask) {
+        dialogs.clear();
+        ask([this] { return !dialogs.texts().isEmpty(); });
+        EXPECT_EQ(dialogs.messages().size(), 1) << dialogs.texts().join('|').toStdString();
         return dialogs.messages().value(0);
     }
 
@@ -126,12 +142,15 @@ TEST_F(LineHistoryTest, ShowsTheLinesRowsNewestFirstOnF2AndOnALongPress) {
 
         tapRow(f, added);
         f.Edit1->setFocus();
-        const QString byKey = pressF2(f.Edit1);
+        const QString byKey = historyScreen([&](auto) { pressF2(f.Edit1); });
         EXPECT_TRUE(expected.match(byKey).hasMatch()) << byKey.toStdString();
+        // The lines screen is active again once the history screen is gone.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
         EXPECT_TRUE(f.Edit1->hasFocus());
 
         // From the grid, the focus goes back to the barcode box.
-        EXPECT_EQ(longPress(f, added), byKey);
+        EXPECT_EQ(historyScreen([&](const auto& shown) { longPress(f, added, shown); }), byKey);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
         EXPECT_TRUE(f.Edit1->hasFocus());
 
         // A tap is not a long press; the desktop's line has no rows.
@@ -139,7 +158,7 @@ TEST_F(LineHistoryTest, ShowsTheLinesRowsNewestFirstOnF2AndOnALongPress) {
         tapRow(f, desktops);
         QTest::qWait(sales::LineHistory::LongPressMs + 300);
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
-        EXPECT_EQ(pressF2(f.DBGrid2), sales::LineHistory::NoChanges);
+        EXPECT_EQ(box([&](auto) { pressF2(f.DBGrid2); }), sales::LineHistory::NoChanges);
         EXPECT_TRUE(f.Edit1->hasFocus());
     });
 }
@@ -152,8 +171,8 @@ TEST_F(LineHistoryTest, SaysSoWithoutTheJournal) {
         const int added = rowOf(f, QStringLiteral("ALFA KALEM"));
         ASSERT_GE(added, 0);
         tapRow(f, added);
-        EXPECT_EQ(pressF2(f.DBGrid2), sales::LineHistory::NoJournal);
-        EXPECT_EQ(longPress(f, added), sales::LineHistory::NoJournal);
+        EXPECT_EQ(box([&](auto) { pressF2(f.DBGrid2); }), sales::LineHistory::NoJournal);
+        EXPECT_EQ(box([&](const auto& shown) { longPress(f, added, shown); }), sales::LineHistory::NoJournal);
         EXPECT_TRUE(dialogs.errors().isEmpty());
     });
 }
