@@ -11,6 +11,7 @@
 #include "core/FormRegistry.h"
 #include "data/LikePattern.h"
 #include "data/QueryTools.h"
+#include "sales/LineHistory.h"
 #include "sales/PreviousSalesForm.h"
 #include "sales/SalesLinesOpener.h"
 #include "sales/SalesListForm.h"
@@ -280,6 +281,7 @@ void TForm8::createControls() {
     Edit5->setFailureBell(true);
     Button2->onClick = [this] { Button2Click(); };
     DBGrid2->onColExit = [this] { DBGrid2ColExit(); };
+    lineHistory = new sales::LineHistory(terminal, *this, *DBGrid2, ib2, *Edit1);
     Button5->onClick = [this] { Button5Click(); };
     Button4->onClick = [this] { Button4Click(); };
     BitBtn2->onClick = [this] { BitBtn2Click(); };

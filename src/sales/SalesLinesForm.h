@@ -17,6 +17,9 @@
 #include "toolkit/Widgets.h"
 
 class TForm6;
+namespace sales {
+class LineHistory;
+}
 
 namespace sales {
 // What the sales lines are to the lines step they share with the purchases.
@@ -73,6 +76,9 @@ public:
     tk::Memo* Memo1;
     tk::Memo* Memo2;
     tk::Memo* Memo3;
+    // The current line's history, on F2 or a long press on the line (the
+    // form owns it).
+    sales::LineHistory* lineHistory = nullptr;
 
     void FormCreate();
     void FormShow();

@@ -242,6 +242,21 @@ void TForm3::createControls() {
     DBGrid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     stock::addPurchasePriceColumns(*DBGrid2);
 
+    history = std::make_unique<stock::ProductHistory>(terminal, *PageControl1, [this] {
+        bool whole = false;
+        const qint64 id = Label8->caption().toLongLong(&whole);
+        return cardState == 1 && whole ? QVariant(id) : QVariant();
+    });
+    // The clerk reads the page with the barcode box still ready: the next
+    // scan goes there, not into the tab bar, and is not cleared by the box's
+    // entry as a tap on it clears the card.
+    history->onShown = [this] {
+        const QScopedValueRollback quiet(Edit1->onEnter, std::function<void()>());
+        Edit1->setFocus();
+        Edit1->setColor(Yellow);
+        Edit1->selectAll();
+    };
+
     PageControl1->setActivePage(TabSheet1);
 
     onShow = [this] { FormShow(); };

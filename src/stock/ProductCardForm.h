@@ -12,6 +12,7 @@
 // by the barcode of the last search, and most steps end by disconnecting so
 // that the terminal holds the connection only while it works.
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "data/Database.h"
 #include "datacontrols/DataControls.h"
 #include "toolkit/Widgets.h"
+#include "stock/ProductHistory.h"
 #include "stock/StockEntry.h"
 
 class TForm3 : public tk::Form {
@@ -97,6 +99,9 @@ public:
     tk::Edit* Edit5;
     tk::Button* Button7;
     tk::DBGrid* DBGrid2;
+
+    // "Geçmiş": the product's last changes, from the journal.
+    std::unique_ptr<stock::ProductHistory> history;
 
     void FormCreate();
     void FormShow();

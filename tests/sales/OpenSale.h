@@ -42,4 +42,16 @@ inline void openSale(TForm6& list, const QString& fatNo, const std::function<voi
     ASSERT_TRUE(shown);
 }
 
+// Scan, quantity, Enter, price, Enter: the focus cycle of one line.
+inline void addSaleLine(TForm8& f, const QString& barcode, const QString& quantity, const QString& price) {
+    typeText(f.Edit1, barcode);
+    pressEnter(f.Edit1);
+    QTest::keyClicks(f.Edit2, quantity);
+    pressEnter(f.Edit2);
+    f.Edit5->selectAll();
+    QTest::keyClick(f.Edit5, Qt::Key_Delete);
+    QTest::keyClicks(f.Edit5, price);
+    pressEnter(f.Edit5);
+}
+
 } // namespace testsupport

@@ -118,15 +118,8 @@ protected:
         QTest::keyClick(box, Qt::Key_Delete);
         QTest::keyClicks(box, text);
     }
-    // Scan, quantity, Enter, price, Enter: the focus cycle of one line.
     static void addLine(TForm8& f, const QString& barcode, const QString& quantity, const QString& price) {
-        scan(f, barcode);
-        QTest::keyClicks(f.Edit2, quantity);
-        testsupport::pressEnter(f.Edit2);
-        f.Edit5->selectAll();
-        QTest::keyClick(f.Edit5, Qt::Key_Delete);
-        QTest::keyClicks(f.Edit5, price);
-        testsupport::pressEnter(f.Edit5);
+        testsupport::addSaleLine(f, barcode, quantity, price);
     }
 
     static QStringList gridColumn(const QAbstractItemView* grid, int column) {

@@ -12,6 +12,7 @@
 #include "app/Screens.h"
 #include "stock/ProductCardForm.h"
 #include "stock/ProductCardOpener.h"
+#include "CardSteps.h"
 #include "support/Gui.h"
 #include "support/ScreenTest.h"
 
@@ -56,22 +57,8 @@ protected:
 
     TForm3& open() { return showScreen(form); }
 
-    // A scan into the barcode box; what an earlier search left there is
-    // deleted first, as the box keeps it while it has the focus.
-    void scan(const QString& barcode) {
-        form->Edit1->setFocus();
-        form->Edit1->clear();
-        testsupport::typeText(form->Edit1, barcode);
-        testsupport::pressEnter(form->Edit1);
-    }
-
-    // Turns to a page as the user does, by its tab.
-    void turnTo(tk::TabSheet* page) {
-        QTabBar* bar = form->PageControl1->tabBar();
-        testsupport::click(bar);   // the bar takes the focus first
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(form->PageControl1->indexOf(page)).center());
-        ASSERT_EQ(form->PageControl1->activePage(), page);
-    }
+    void scan(const QString& barcode) { testsupport::scanOnCard(*form, barcode); }
+    void turnTo(tk::TabSheet* page) { testsupport::turnCardTo(*form, page); }
 
     void count(const QString& quantity) {
         form->Edit5->clear();
