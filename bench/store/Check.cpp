@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include "store/CheckJournal.h"
 #include "store/Clerk.h"
 #include "store/Plan.h"
 #include "base/Regional.h"
@@ -512,6 +513,7 @@ int check(Db& db, const Results& r, const Desktop& desk, Findings& f) {
         staleValuesWrittenBack(column, *written, r, logged, f);
     }
     productNames(db, desk, logged, f);
+    checkJournal(db, r, desk, f);
     db.commit();
 
     std::size_t told = 0;

@@ -37,6 +37,14 @@ const Tamper TamperCases[] = {
      "insert into sfatdetay (sfatbasid, sfatuid, sfatmiktar, sfattutar, sfattoplam, sfatak) select first 1 satid, "
      "'4', 99, 1, 99, 'A' from sbaslik where satak = 'K'",
      "closing did not count"},
+    // Which closing a clerk was told of is the clerks' record, not the
+    // store's: all of them go, so that at least one told one does.
+    {"the closings' journal rows lost", "delete from terminal_gunluk where islem = 'satış kapatıldı'",
+     "closing told stored without its row"},
+    {"a journal row of a line never stored",
+     "insert into terminal_gunluk (anahtar, kullanici, el_terminali, islem, satis_id, satir_id) select first 1 "
+     "'00000000000000000000000000000000', 'ADMIN', 'EL', 'satış satırı eklendi', satid, -1 from sbaslik",
+     "row of a sale line write that is not stored"},
 };
 
 } // namespace

@@ -518,7 +518,7 @@ TEST_F(SaleOverNetwork, ARetriedMinusRemovesTheLineTheClerkChoseOrSaysItWasRemov
     }
 }
 
-// The answer of a "-" is lost while the server commits.
+// The answer of a "-" or of a grid edit is lost while the server commits.
 // Where the desktop had made the same change after the screen showed the
 // line, what is stored reads exactly as if the terminal's write had been
 // kept, and only the write's own key in the journal tells: absent, the
@@ -532,6 +532,8 @@ TEST_F(SaleOverNetwork, ALostAnswerIsToldStoredOrNotByTheWritesOwnKey) {
         dialogs.answer(true);
         testsupport::click(f.Button2);
     };
+    const auto quantity = [](TForm8& f) { testsupport::editCell(f, 0, 2, QStringLiteral("5"), Qt::Key_Tab); };
+    const auto price = [](TForm8& f) { testsupport::editCell(f, 0, 3, QStringLiteral("15"), Qt::Key_Tab); };
     struct Case {
         const char* what;
         const char* desktop;  // the same change, made on the desktop meanwhile; null for none
@@ -546,6 +548,15 @@ TEST_F(SaleOverNetwork, ALostAnswerIsToldStoredOrNotByTheWritesOwnKey) {
         {"\"-\", kept", nullptr, minus, "satış satırı silindi", true, {invoice::LineRemoved}, "", "0"},
         {"\"-\" of a line the desktop removed", "delete from sfatdetay", minus, "satış satırı silindi", false, {}, "",
          "0"},
+        {"a quantity edited in the grid, kept", nullptr, quantity, "satış satırı değişti", true, {}, "101:5:60.00",
+         "1"},
+        {"a quantity edited in the grid, the desktop's the same meanwhile",
+         "update sfatdetay set sfatmiktar = 5, sfattoplam = 60", quantity, "satış satırı değişti", false, {},
+         "101:5:60.00", "1"},
+        {"a price edited in the grid, kept", nullptr, price, "satış satırı değişti", true, {}, "101:3:45.00", "1"},
+        {"a price edited in the grid, the desktop's the same meanwhile",
+         "update sfatdetay set sfattutar = 15, sfattoplam = 45", price, "satış satırı değişti", false, {},
+         "101:3:45.00", "1"},
     };
     int id = 110;
     for (const Case& c : cases) {

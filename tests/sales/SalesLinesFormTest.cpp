@@ -130,23 +130,6 @@ protected:
         return texts;
     }
 
-    // Types `text` into a cell of the lines grid and leaves the cell by Tab
-    // (a change of column) or Enter.
-    static void editCell(TForm8& f, int row, int column, const QString& text, Qt::Key leaveBy) {
-        QAbstractItemView* grid = f.DBGrid2;
-        const QModelIndex cell = grid->model()->index(row, column);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
-        QTest::keyClicks(grid->viewport(), text);
-        QWidget* editor = QApplication::focusWidget();
-        ASSERT_NE(editor, grid->viewport()) << "no cell editor opened";
-        QTest::keyClick(editor, leaveBy);
-        // The view commits an Enter after the key has been handled.
-        QCoreApplication::processEvents();
-        // Tab opens the next cell's editor; leave it unchanged.
-        if (QWidget* next = QApplication::focusWidget(); next && next->parentWidget() == grid->viewport())
-            QTest::keyClick(next, Qt::Key_Escape);
-    }
-
     // The header's totals at two places, then its state.
     QString header(int saleId) const {
         QStringList money;
@@ -495,7 +478,7 @@ TEST_F(SalesLinesTest, AQuantityChangedInTheGridRecomputesTheLineAndTheRunningTo
             EXPECT_EQ(f.Label5->caption(), QStringLiteral("17"));
             const int row = gridColumn(f.DBGrid2, 1).indexOf(QStringLiteral("ALFA SİLGİ"));
             ASSERT_GE(row, 0);
-            editCell(f, row, 2, QStringLiteral("3"), leaveBy);
+            testsupport::editCell(f, row, 2, QStringLiteral("3"), leaveBy);
             EXPECT_EQ(f.Label5->caption(), QStringLiteral("19,5"));
             EXPECT_EQ(f.ib2.state(), data::QueryState::Browse);
             EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join('|').toStdString();
@@ -533,7 +516,7 @@ TEST_F(SalesLinesTest, ALineWriteOnASaleNoLongerOpenStoresNothingAndGoesReadOnly
              dialogs.answer(true);
              testsupport::click(f.Button2);
          }},
-        {"grid edit", [](TForm8& f) { editCell(f, 0, 2, QStringLiteral("5"), Qt::Key_Tab); }},
+        {"grid edit", [](TForm8& f) { testsupport::editCell(f, 0, 2, QStringLiteral("5"), Qt::Key_Tab); }},
     };
     for (const Case& c : headers) {
         for (const Write& w : writes) {
@@ -579,7 +562,7 @@ TEST_F(SalesLinesTest, AGridEditOfALineChangedElsewhereWritesNothingAndShowsItAs
     onSale(QStringLiteral("60"), [&](TForm8& f) {
         EXPECT_EQ(f.Label5->caption(), QStringLiteral("17"));
         db.exec(QStringLiteral("update sfatdetay set sfatmiktar = 4, sfattoplam = 10 where sfatuid = '102'"));
-        editCell(f, 0, 2, QStringLiteral("3"), Qt::Key_Tab);
+        testsupport::editCell(f, 0, 2, QStringLiteral("3"), Qt::Key_Tab);
         EXPECT_EQ(dialogs.messages(),
                   QStringList{QStringLiteral("Bu kayıt başka bir kullanıcı tarafından değiştirilmiş..")});
         EXPECT_EQ(gridColumn(f.DBGrid2, 2), (QStringList{QStringLiteral("4"), QStringLiteral("1")}));
