@@ -101,7 +101,9 @@ protected:
         auto shown = std::make_shared<QString>();
         testsupport::whenShown<sales::LineHistoryForm>([shown](sales::LineHistoryForm* history) {
             *shown = history->Memo1->toPlainText();
-            EXPECT_TRUE(history->Button1->hasFocus());
+            // The window's own focus, which a window system busy elsewhere
+            // may not have made active yet.
+            EXPECT_EQ(history->focusWidget(), history->Button1);
             testsupport::pressEnter(history->Button1);
         });
         ask([shown] { return !shown->isEmpty(); });
