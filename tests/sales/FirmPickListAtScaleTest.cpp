@@ -90,21 +90,21 @@ TEST_F(FirmPickListAtScale, TheListReadsThePagesTheClerkScrollsOrTypesTo) {
     showScreen(list);
     list->close();
 
-    const qint64 beforeOpen = testsupport::remoteReads(db);
+    const testsupport::ScreenCost opening(db);
     TForm6& f = showScreen(list);
     const int page = static_cast<int>(shown().size());
     EXPECT_EQ(page, 2 * f.ComboBox1->maxVisibleItems()) << "the open list's rows and as many ahead";
     EXPECT_EQ(shown(), all.mid(0, page));
     EXPECT_EQ(f.ComboBox1->text(), QString()) << "nothing picked";
-    EXPECT_LE(testsupport::remoteReads(db) - beforeOpen, 2 * page) << "a page, not every firm";
+    EXPECT_LE(opening.reads(), 2 * page) << "a page, not every firm";
 
     // A listing lets the attachment go and come back: the names read stay,
     // and the next page follows them.
     testsupport::click(f.Button1);
-    const qint64 beforeScroll = testsupport::remoteReads(db);
+    const testsupport::ScreenCost scrolling(db);
     ASSERT_NO_FATAL_FAILURE(scrollToEnd());
     EXPECT_EQ(shown(), all.mid(0, 2 * page));
-    EXPECT_LE(testsupport::remoteReads(db) - beforeScroll, 3 * page) << "the page skipped and the page read";
+    EXPECT_LE(scrolling.reads(), 3 * page) << "the page skipped and the page read";
 
     // Typing the start of a name further on reads on to it and picks it,
     // which lists its invoices.

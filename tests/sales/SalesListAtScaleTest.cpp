@@ -42,16 +42,14 @@ TEST_F(SalesListAtScale, TheClosedSalesReadAScreenful) {
     listClosed();
     ASSERT_EQ(f.Label4->caption(), QStringLiteral("1"));
     QTest::qWait(1500);
-    const qint64 readsBefore = testsupport::remoteReads(db);
-    const qint64 memoryBefore = testsupport::residentKb();
+    const testsupport::ScreenCost cost(db);
 
     listClosed();
     EXPECT_EQ(f.Label4->caption(), QStringLiteral("1"));
     QTest::qWait(1500);  // past the idle commit
     EXPECT_FALSE(terminal.connection().transaction().inTransaction());
-    const qint64 reads = testsupport::remoteReads(db) - readsBefore;
-    EXPECT_LE(reads, 20) << "a screenful and a packet";
-    EXPECT_LT(testsupport::residentKb() - memoryBefore, 8 * 1024);
+    EXPECT_LE(cost.reads(), 20) << "a screenful and a packet";
+    EXPECT_LT(cost.grownKb(), 8 * 1024);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
 
     // The rows further down come as the clerk scrolls to them.
@@ -60,14 +58,14 @@ TEST_F(SalesListAtScale, TheClosedSalesReadAScreenful) {
     // Far down the list, a page reads the rows it brings, from the row after
     // the last one shown, and not again every row before them.
     f.ib1.moveTo(1000);
-    const qint64 readsFar = testsupport::remoteReads(db);
+    const testsupport::ScreenCost farDown(db);
     f.ib1.moveTo(1099);
     EXPECT_EQ(f.ib1.fieldByName(QStringLiteral("satid")).asInteger(), 1100);
-    EXPECT_LE(testsupport::remoteReads(db) - readsFar, 120);
+    EXPECT_LE(farDown.reads(), 120);
 
-    const qint64 readsShown = testsupport::remoteReads(db);
+    const testsupport::ScreenCost closing(db);
     f.close();
-    EXPECT_EQ(testsupport::remoteReads(db), readsShown) << "closing reads nothing";
+    EXPECT_EQ(closing.reads(), 0) << "closing reads nothing";
 }
 
 } // namespace

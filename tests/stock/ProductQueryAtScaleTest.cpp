@@ -38,21 +38,19 @@ TEST_F(ProductQueryAtScale, ACommonPrefixReadsWhatTheScreenShows) {
     scan(QStringLiteral("8690000000007"));
     ASSERT_EQ(f.Label7->caption(), QStringLiteral("Ürün 7"));
     QTest::qWait(1500);
-    const qint64 readsBefore = testsupport::remoteReads(db);
-    const qint64 memoryBefore = testsupport::residentKb();
+    const testsupport::ScreenCost cost(db);
 
     scan(QStringLiteral("8690"));
     EXPECT_TRUE(f.Label7->caption().startsWith(QStringLiteral("Ürün "))) << f.Label7->caption().toStdString();
     QTest::qWait(1500);  // past the idle commit
     EXPECT_FALSE(terminal.connection().transaction().inTransaction());
-    const qint64 reads = testsupport::remoteReads(db) - readsBefore;
-    EXPECT_LE(reads, 20) << "the product shown, its stock and its purchases";
-    EXPECT_LT(testsupport::residentKb() - memoryBefore, 8 * 1024);
+    EXPECT_LE(cost.reads(), 20) << "the product shown, its stock and its purchases";
+    EXPECT_LT(cost.grownKb(), 8 * 1024);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
 
-    const qint64 readsShown = testsupport::remoteReads(db);
+    const testsupport::ScreenCost closing(db);
     f.close();
-    EXPECT_EQ(testsupport::remoteReads(db), readsShown) << "closing reads nothing";
+    EXPECT_EQ(closing.reads(), 0) << "closing reads nothing";
 }
 
 } // namespace

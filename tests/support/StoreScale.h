@@ -46,4 +46,18 @@ inline qint64 residentKb() {
     return 0;
 }
 
+// What a screen costs from the moment this is made: the records the
+// terminal's attachment reads on the server and the program's growth.
+class ScreenCost {
+public:
+    explicit ScreenCost(const TestDb& db) : db_(db), reads_(remoteReads(db)), kb_(residentKb()) {}
+    qint64 reads() const { return remoteReads(db_) - reads_; }
+    qint64 grownKb() const { return residentKb() - kb_; }
+
+private:
+    const TestDb& db_;
+    qint64 reads_;
+    qint64 kb_;
+};
+
 } // namespace testsupport
