@@ -1,5 +1,7 @@
 #include "stock/StockEntry.h"
 
+#include <QScopeGuard>
+
 #include "data/Journal.h"
 #include "data/QueryTools.h"
 #include "stock/ProductLookup.h"
@@ -86,15 +88,9 @@ StockEntry::Booked StockEntry::book(const QString& document, const QString& dire
 
 StockEntry::Booked StockEntry::correct(const MovedProduct& product, qint64 counted) {
     movements_.insertSql = correctionInsert();
-    try {
-        const Booked booked = book(CorrectionDocument, StockIn, product,
-                                   [counted](data::Field& quantity) { quantity.setAsInteger(counted); });
-        movements_.insertSql = MovementInsert;
-        return booked;
-    } catch (...) {
-        movements_.insertSql = MovementInsert;
-        throw;
-    }
+    const auto plainInsertAgain = qScopeGuard([this] { movements_.insertSql = MovementInsert; });
+    return book(CorrectionDocument, StockIn, product,
+                [counted](data::Field& quantity) { quantity.setAsInteger(counted); });
 }
 
 void StockEntry::keep(const QVariant& id, const std::function<void()>& commit) {
