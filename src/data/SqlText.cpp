@@ -268,8 +268,11 @@ QString pagedSelect(const QString& parsedText) {
     const QString code = codeOnly(text);
     if (!plainSelect.match(code).hasMatch() || ownLimit.match(code).hasMatch())
         return {};
-    // On a line of its own, so that a comment ending the text ends no more.
-    return text + QStringLiteral("\noffset ? rows fetch next ? rows only");
+    return text + pageClause(QStringLiteral("?"), QStringLiteral("?"));
+}
+
+QString pageClause(const QString& skip, const QString& rows) {
+    return QStringLiteral("\noffset %1 rows fetch next %2 rows only").arg(skip, rows);
 }
 
 QString trimStatement(const QString& text) {

@@ -56,6 +56,11 @@ QString insertTable(const QString& text);
 // already limits, skips or locks its rows, and must be read as written.
 QString pagedSelect(const QString& parsedText);
 
+// The clause that makes a select read one page, with `skip` and `rows` as its
+// placeholders ("?" or ":NAME"), on a line of its own so that a comment
+// ending the select ends no more.
+QString pageClause(const QString& skip, const QString& rows);
+
 // The text without trailing blanks and semicolons.
 QString trimStatement(const QString& text);
 

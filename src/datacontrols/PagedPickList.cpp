@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/SqlText.h"
 #include "toolkit/Dialogs.h"
 
 namespace tk {
@@ -15,8 +16,7 @@ const QString Rows = QStringLiteral("PICK_ROWS");
 PagedPickList::PagedPickList(ComboBox& box, data::Connection& connection, const QString& select)
     : QStandardItemModel(&box), box_(box), query_(connection) {
     query_.readOnly = true;
-    // On a line of its own, so that a comment ending the text ends no more.
-    query_.setSql(select + QStringLiteral("\noffset :%1 rows fetch next :%2 rows only").arg(Skip, Rows));
+    query_.setSql(select + data::sql::pageClause(QLatin1Char(':') + Skip, QLatin1Char(':') + Rows));
     box_.setModel(this);
 }
 
