@@ -325,7 +325,7 @@ Run playPurchase(const Route& route, int lines) {
 // Statements each step needs at the least: what its floor is made of.
 int statementsNeeded(const std::string& step) {
     static const std::vector<std::pair<std::string, int>> needs = {
-        {"open the screen", 1}, {"scan", 2}, {"add line (+)", 1}, {"hesapla", 1},
+        {"open the screen", 1}, {"scan", 1}, {"add line (+)", 1}, {"hesapla", 1},
         {"print slip (file)", 2}, {"close sale (Sat.Kapat)", 5}, {"purchase: open", 1},
         {"purchase: scan", 1}, {"purchase: add line (+)", 1}};
     for (const auto& [name, n] : needs)

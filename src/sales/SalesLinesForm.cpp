@@ -35,10 +35,14 @@ constexpr int FormTop = 20;
 const QString Enter = QString(QChar(13));
 
 // The products found: sale and purchase prices at two places, as the grid
-// and the price box show them.
-const QString ProductSelect = QStringLiteral(
-    "select uid, ubarkod, obrk2, uad, cast(usonalfiyat as numeric(10,2)) usonalfiyat, ukod, ubirim, "
-    "ukdvmatrah, uotv, uakpas, cast(usonsatfiy as numeric(10,2)) usonsatfiy, ugrup1, ugrup2 from urunler");
+// and the price box show them, and the stock on hand the screen shows of
+// the first, read in the same answer.
+QString productSelect() {
+    return QStringLiteral("select uid, ubarkod, obrk2, uad, cast(usonalfiyat as numeric(10,2)) usonalfiyat, ukod, "
+                          "ubirim, ukdvmatrah, uotv, uakpas, cast(usonsatfiy as numeric(10,2)) usonsatfiy, ugrup1, "
+                          "ugrup2, ") +
+           stock::stockOnHandColumn() + QStringLiteral(" from urunler");
+}
 
 const QString LinesSelect = QStringLiteral(
     "select SFATAK, cast(sfatalmaliyet as numeric(10,2)) sfatalmaliyet, "
@@ -115,7 +119,6 @@ TForm8::TForm8(core::Terminal& terminal, QWidget* owner, TForm6& list)
       terminal(terminal),
       ib1(terminal.connection(), QStringLiteral("ib1")),
       ib2(terminal.connection(), QStringLiteral("ib2")),
-      ib3(terminal.connection(), QStringLiteral("ib3")),
       lines(terminal, ib2, salesLines()),
       slip(terminal.connection()),
       ckhes(slip.balanceQuery()),
@@ -140,11 +143,6 @@ void TForm8::setUpQueries() {
     ib2.afterOpen = [this] { ib2AfterOpen(); };
     ib2.afterPost = [this] { ib2AfterPost(); };
     ib2.afterClose = [this] { ib2AfterClose(); };
-
-    // ib3 never edits rows: the stock figure reads, the closing writes by
-    // statement.
-    ib3.packetSize = 10;
-
 }
 
 void TForm8::createControls() {
@@ -348,15 +346,17 @@ void TForm8::Edit1KeyPress(QChar& key) {
     }
     if (rb1->isChecked()) {
         ib1.close();
-        ib1.setSql(ProductSelect + QStringLiteral(" where ") +
+        ib1.setSql(productSelect() + QStringLiteral(" where ") +
                    stock::barcodeCondition(stock::BarcodeMatch::Contains, typed));
         stock::bindBarcode(ib1, stock::BarcodeMatch::Contains, typed);
+        stock::bindStockKinds(ib1);
         ib1.open();
     }
     if (rb2->isChecked()) {
         ib1.close();
-        ib1.setSql(ProductSelect + QStringLiteral(" where uad like :UAD") + data::LikeEscapeClause);
+        ib1.setSql(productSelect() + QStringLiteral(" where uad like :UAD") + data::LikeEscapeClause);
         ib1.paramByName(QStringLiteral("UAD")).setAsString(data::likeContains(typed));
+        stock::bindStockKinds(ib1);
         ib1.open();
     }
 }
@@ -377,8 +377,7 @@ void TForm8::ib1AfterOpen() {
     if (!ib2.active())
         ib2.open();
 
-    Label9->setCaption(QString::number(stock::stockOnHand(ib3, ib1.fieldByName(QStringLiteral("uid")).asString())));
-    ib3.close();
+    Label9->setCaption(QString::number(ib1.fieldByName(stock::StockOnHandColumn).asInteger()));
 }
 
 void TForm8::ib1AfterClose() { Label9->setCaption(QStringLiteral("0")); }

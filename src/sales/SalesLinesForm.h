@@ -37,11 +37,10 @@ public:
     // The terminal this screen works for: its connection, transaction and user.
     core::Terminal& terminal;
 
-    // Products found by the search; the lines of the sale; stock movements;
-    // the account movement of the closing.
+    // Products found by the search, each with its stock on hand; the lines
+    // of the sale.
     data::Query ib1;
     data::Query ib2;
-    data::Query ib3;
     // The lines step shared with the purchase lines, on ib2.
     invoice::InvoiceLines lines;
 

@@ -35,6 +35,13 @@ bool searchesByLength(BarcodeMatch match, const QString& typed) {
     return match == BarcodeMatch::Contains && serverLength(typed) >= FullBarcodeLength;
 }
 
+// The in and out movements of a product: each kind beside the product, so
+// that both columns of the index on product and kind are used and other
+// kinds are not read.
+QString movementsOf(const QString& product) {
+    return QStringLiteral("(stuid = %1 and sttip = :STIN) or (stuid = %1 and sttip = :STOUT)").arg(product);
+}
+
 } // namespace
 
 QString barcodeCondition(BarcodeMatch match, const QString& typed) {
@@ -69,15 +76,24 @@ void bindBarcode(data::Query& query, BarcodeMatch match, const QString& typed) {
 
 qint64 stockOnHand(data::Query& query, const QString& uid) {
     query.close();
-    // Each kind beside the product, so that both columns of the index on
-    // product and kind are used and other kinds are not read.
-    query.setSql(QStringLiteral("select coalesce(sum(stadet), 0) stadet from stok "
-                                "where (stuid = :STUID and sttip = :STIN) or (stuid = :STUID and sttip = :STOUT)"));
+    query.setSql(QStringLiteral("select coalesce(sum(stadet), 0) stadet from stok where ") +
+                 movementsOf(QStringLiteral(":STUID")));
     query.paramByName(QStringLiteral("STUID")).setAsString(uid);
-    query.paramByName(QStringLiteral("STIN")).setAsString(StockIn);
-    query.paramByName(QStringLiteral("STOUT")).setAsString(StockOut);
+    bindStockKinds(query);
     query.open();
     return query.fieldByName(QStringLiteral("stadet")).asInteger();
+}
+
+QString stockOnHandColumn() {
+    // The movements name their product by its id as text; the id is cast
+    // to text, not the column to a number, so that the index still serves.
+    return QStringLiteral("(select coalesce(sum(stadet), 0) from stok where %1) %2")
+        .arg(movementsOf(QStringLiteral("cast(urunler.uid as varchar(20))")), StockOnHandColumn);
+}
+
+void bindStockKinds(data::Query& query) {
+    query.paramByName(QStringLiteral("STIN")).setAsString(StockIn);
+    query.paramByName(QStringLiteral("STOUT")).setAsString(StockOut);
 }
 
 } // namespace stock

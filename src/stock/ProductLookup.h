@@ -44,4 +44,14 @@ inline const QString StockOut = QStringLiteral("satış");
 // summed are read. Runs on `query`, which stays open on the one-row result.
 qint64 stockOnHand(data::Query& query, const QString& uid);
 
+// The same sum as a column of a select of `urunler`, named
+// StockOnHandColumn: a lookup then brings its products and their stock in
+// one answer, where asking for the stock after the product cost the clerk
+// two more calls to the server on every scan. It is summed for each row the
+// select reads, so it belongs in selects that read a page at a time. The
+// kinds it sums are bound by bindStockKinds.
+QString stockOnHandColumn();
+inline const QString StockOnHandColumn = QStringLiteral("stokmiktar");
+void bindStockKinds(data::Query& query);
+
 } // namespace stock

@@ -15,8 +15,7 @@ TForm4::TForm4(core::Terminal& terminal, QWidget* owner)
     : tk::Form(owner),
       terminal(terminal),
       ib1(terminal.connection(), QStringLiteral("ib1")),
-      ib2(terminal.connection(), QStringLiteral("ib2")),
-      ib3(terminal.connection(), QStringLiteral("ib3")) {
+      ib2(terminal.connection(), QStringLiteral("ib2")) {
     ib1.readOnly = true;
     ib1.packetSize = 1;  // the screen shows the first product found
     ib2.readOnly = true;
@@ -104,9 +103,10 @@ void TForm4::Edit1KeyPress(QChar& key) {
         return;
     }
     ib1.close();
-    ib1.setSql(QStringLiteral("select uid, ubarkod, uad, obrk2, usonsatfiy from urunler where ")
-               + stock::barcodeCondition(stock::BarcodeMatch::Prefix));
+    ib1.setSql(QStringLiteral("select uid, ubarkod, uad, obrk2, usonsatfiy, ") + stock::stockOnHandColumn() +
+               QStringLiteral(" from urunler where ") + stock::barcodeCondition(stock::BarcodeMatch::Prefix));
     stock::bindBarcode(ib1, stock::BarcodeMatch::Prefix, Edit1->text());
+    stock::bindStockKinds(ib1);
     ib1.open();
     Edit1->clear();
     Edit1->setFocus();
@@ -121,14 +121,9 @@ void TForm4::ib1AfterOpen() {
     Label7->setCaption(ib1.fieldByName(QStringLiteral("uad")).asString());
     Label8->setCaption(ib1.fieldByName(QStringLiteral("usonsatfiy")).asString());
 
-    const data::Field& uid = ib1.fieldByName(QStringLiteral("uid"));
-    Label5->setCaption(QString::number(stockOnHand(uid.asString())));
-
-    ib3.close();
-    stock::showPurchasePrices(ib2, *DBGrid2, uid.asInteger());
+    Label5->setCaption(QString::number(ib1.fieldByName(stock::StockOnHandColumn).asInteger()));
+    stock::showPurchasePrices(ib2, *DBGrid2, ib1.fieldByName(QStringLiteral("uid")).asInteger());
 }
-
-qint64 TForm4::stockOnHand(const QString& uid) { return stock::stockOnHand(ib3, uid); }
 
 void TForm4::ib1BeforeClose() { ib2.close(); }
 

@@ -20,10 +20,10 @@ public:
     // The terminal this screen works for: its connection, transaction and user.
     core::Terminal& terminal;
 
-    // The product lookup; the product's purchase prices; its stock movements.
+    // The product lookup, with the product's stock on hand; its purchase
+    // prices.
     data::Query ib1;
     data::Query ib2;
-    data::Query ib3;
 
     tk::Label* Label1;
     tk::Edit* Edit1;
@@ -51,7 +51,5 @@ public:
 
 private:
     void createControls();
-    // Stock on hand of the product with id `uid` (text, as `stok` keeps it).
-    qint64 stockOnHand(const QString& uid);
 };
 

@@ -267,7 +267,8 @@ TEST_P(BarcodeLookupTest, AScannedFullCodeReadsOnlyItsEqualsAndTheLongerCodes) {
 }
 
 // Stock on hand sums the purchase and sale movements of the product; other
-// kinds of movement and other products' are neither summed nor read.
+// kinds of movement and other products' are neither summed nor read. The
+// same holds for the sum asked as a column of the product's own select.
 TEST_P(BarcodeLookupTest, StockOnHandSumsInAndOutMovementsAndReadsNoOthers) {
     QString script;
     int id = 0;
@@ -288,14 +289,35 @@ TEST_P(BarcodeLookupTest, StockOnHandSumsInAndOutMovementsAndReadsNoOthers) {
     movement("8", stock::StockOut, "-1000");
     db->exec(script);
 
+    insertProducts(*db, {{QStringLiteral("7"), QString()}, {QStringLiteral("8"), QString()},
+                         {QStringLiteral("9"), QString()}}, 7);
+    insertProducts(*db, {{QStringLiteral("70"), QString()}}, 70);
+
     data::Query q(conn);
-    EXPECT_EQ(stock::stockOnHand(q, QStringLiteral("8")), -1000);
-    EXPECT_EQ(stock::stockOnHand(q, QStringLiteral("9")), 0);
+    data::Query products(conn);
+    products.setSql(QStringLiteral("select uid, ") + stock::stockOnHandColumn() +
+                    QStringLiteral(" from urunler where uid = :UID"));
+    const auto column = [&](qint64 uid) {
+        products.close();
+        products.paramByName(QStringLiteral("UID")).setAsInteger(uid);
+        stock::bindStockKinds(products);
+        products.open();
+        return products.fieldByName(stock::StockOnHandColumn).asInteger();
+    };
+    const std::pair<qint64, qint64> stocks[] = {{7, 11}, {8, -1000}, {9, 0}, {70, 1000}};
+    for (const auto& [uid, stock] : stocks) {
+        SCOPED_TRACE(uid);
+        EXPECT_EQ(stock::stockOnHand(q, QString::number(uid)), stock);
+        EXPECT_EQ(column(uid), stock);
+    }
     if (viaServer())
         return;
-    const Reads before = readsOf(*db, conn, QStringLiteral("STOK"));
-    EXPECT_EQ(stock::stockOnHand(q, QStringLiteral("7")), 11);
-    EXPECT_EQ(readsOf(*db, conn, QStringLiteral("STOK")) - before, (Reads{0, 6}));
+    for (const bool asColumn : {false, true}) {
+        SCOPED_TRACE(asColumn ? "as a column" : "on its own");
+        const Reads before = readsOf(*db, conn, QStringLiteral("STOK"));
+        EXPECT_EQ(asColumn ? column(7) : stock::stockOnHand(q, QStringLiteral("7")), 11);
+        EXPECT_EQ(readsOf(*db, conn, QStringLiteral("STOK")) - before, (Reads{0, 6}));
+    }
 }
 
 } // namespace
