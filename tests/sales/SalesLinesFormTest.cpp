@@ -603,14 +603,19 @@ TEST_F(SalesLinesTest, AScreenLeftIdleHoldsNoTransactionAndGoesOnWhereItWas) {
     auto others = [this](const char* sql) {
         return one(QString::fromLatin1(sql)).toLongLong();
     };
+    // The engine's own garbage collector starts transactions of its own
+    // whenever it finds old versions to clean.
+    const char* terminalsTransactions =
+        "select count(*) from mon$transactions t join mon$attachments a on a.mon$attachment_id = t.mon$attachment_id "
+        "where a.mon$system_flag = 0 and t.mon$attachment_id <> current_connection";
     onSale(QStringLiteral("60"), [&](TForm8& f) {
         addLine(f, QStringLiteral("7770001000011"), QStringLiteral("2"), QStringLiteral("12"));
         scan(f, QStringLiteral("7770001000028"));
-        ASSERT_GT(others("select count(*) from mon$transactions where mon$attachment_id <> current_connection"), 0);
+        ASSERT_GT(others(terminalsTransactions), 0);
         const qint64 held = others("select mon$oldest_snapshot from mon$database");
 
         QTest::qWait(2600);
-        EXPECT_EQ(others("select count(*) from mon$transactions where mon$attachment_id <> current_connection"), 0);
+        EXPECT_EQ(others(terminalsTransactions), 0);
         EXPECT_GT(others("select mon$oldest_snapshot from mon$database"), held);
         EXPECT_EQ(f.DBGrid2->model()->rowCount(), 1);
         EXPECT_EQ(f.DBGrid1->model()->rowCount(), 1) << "the scanned product is still in hand";
