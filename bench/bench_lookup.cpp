@@ -364,6 +364,9 @@ int Bench::run() {
             lineScan(middle);
         });
         act("sales lines scan, 5-digit fragment (contains)", [&] { lineScan(fragment); });
+        // Every code holds it, and the first page found is the top sellers,
+        // whose stock on hand sums the most movements.
+        act("sales lines scan, \"8690\" (top sellers first)", [&] { lineScan(QStringLiteral("8690")); });
         act("sales lines name search, 3 letters (contains)", [&] {
             f.rb2->setChecked(true);
             lineScan(nameWord);
