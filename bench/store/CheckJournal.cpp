@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "store/Clerk.h"
 #include "store/Plan.h"
 
 namespace storeday {
@@ -129,8 +130,24 @@ void countedAgainstRows(Db& db, const Counted& k, Findings& f) {
 
 } // namespace
 
+// A row put down to another handheld than the one its clerk worked on
+// would send whoever reads the history to the wrong device. The desktop and
+// the tampering write as other users.
+void handhelds(Db& db, Findings& f) {
+    for (const QStringList& c : db.rows(QStringLiteral(
+             "select kullanici, el_terminali, count(*) from terminal_gunluk group by kullanici, el_terminali"))) {
+        bool isNumber = false;
+        const int k = c[0].mid(1).toInt(&isNumber);
+        if (!isNumber || c[0] != clerkName(k) || c[1] == handheldName(k))
+            continue;
+        f.add(QStringLiteral("journal: a clerk's row put down to another handheld"),
+              QStringLiteral("%1 on %2: %3 rows").arg(c[0], c[1], c[2]));
+    }
+}
+
 void checkJournal(Db& db, const Results& r, const Desktop& desk, Findings& f) {
     keysTwice(db, f);
+    handhelds(db, f);
     for (const Lines& k : LineKinds) {
         storedLinesWithoutTheirRow(db, k, f);
         lineRowsOfWritesNotStored(db, k, f);

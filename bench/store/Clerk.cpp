@@ -164,12 +164,16 @@ void TerminalDay::run(const QString& dbPath, const QString& host, const QString&
     slipPath_ = QDir(work).filePath(QStringLiteral("slip.prn"));
     core::setSettingsDir(work);
     // What a login leaves: the connection file with the slip path; an empty
-    // printer file, so the slip goes to that path, a file.
+    // printer file, so the slip goes to that path, a file. Each terminal is
+    // a handheld of its own, as in a store, so that the journal's rows can
+    // be held to the handheld that wrote them.
     const QByteArray server =
         QStringLiteral("%1\r\nADMIN\r\n1234\r\n%2\r\n%3\r\n").arg(host, dbPath, slipPath_).toUtf8();
+    const QByteArray handheld = (handheldName(k_) + QStringLiteral("\r\n")).toUtf8();
     for (const auto& [name, text] : {std::pair<const char*, QByteArray>{"server.txt", server},
                                      std::pair<const char*, QByteArray>{"firma.txt", "BENCH MARKET\r\n"},
-                                     std::pair<const char*, QByteArray>{"prntr.txt", ""}}) {
+                                     std::pair<const char*, QByteArray>{"prntr.txt", ""},
+                                     std::pair<const char*, QByteArray>{"el_terminali.txt", handheld}}) {
         QFile f(QDir(work).filePath(QString::fromLatin1(name)));
         if (!f.open(QIODevice::WriteOnly))
             throw std::runtime_error(std::string("cannot write ") + name);
@@ -182,8 +186,8 @@ void TerminalDay::run(const QString& dbPath, const QString& host, const QString&
     conn.setDatabaseName(dbPath);
     conn.setUserName(testsupport::TestDb::user());
     conn.setPassword(testsupport::TestDb::password());
-    terminal.setUserName(QStringLiteral("K%1").arg(k_));
-    terminal.setMenuUser(QStringLiteral("K%1").arg(k_));
+    terminal.setUserName(clerkName(k_));
+    terminal.setMenuUser(clerkName(k_));
     terminal.setSlipPath(slipPath_);
     TForm6 list(terminal, &login);
 

@@ -61,6 +61,11 @@ struct Outcome {
 // What the clerk sees of a line in the lines grid.
 enum class Seen { Present, Absent, NotShown };
 
+// Terminal k's clerk is user K<k> on handheld EL-<k>; the journal's check
+// holds every row of a clerk to that handheld.
+inline QString clerkName(int terminal) { return QStringLiteral("K%1").arg(terminal); }
+inline QString handheldName(int terminal) { return QStringLiteral("EL-%1").arg(terminal); }
+
 class TerminalDay {
 public:
     TerminalDay(int terminal, unsigned seed, int sales, QString out);

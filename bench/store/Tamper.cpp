@@ -41,6 +41,10 @@ const Tamper TamperCases[] = {
     // store's: all of them go, so that at least one told one does.
     {"the closings' journal rows lost", "delete from terminal_gunluk where islem = 'satış kapatıldı'",
      "closing told stored without its row"},
+    {"a journal row put down to another handheld",
+     "update terminal_gunluk set el_terminali = 'EL-X' where id = (select min(id) from terminal_gunluk "
+     "where kullanici starting with 'K')",
+     "another handheld"},
     {"a journal row of a line never stored",
      "insert into terminal_gunluk (anahtar, kullanici, el_terminali, islem, satis_id, satir_id) select first 1 "
      "'00000000000000000000000000000000', 'ADMIN', 'EL', 'satış satırı eklendi', satid, -1 from sbaslik",
