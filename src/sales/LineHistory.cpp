@@ -14,9 +14,11 @@
 namespace {
 
 // A sale's lines only: a purchase line may have the same id in its own table.
-const QString LineSelect = QStringLiteral(
-    "select first 20 zaman, kullanici, el_terminali, islem, degisim from terminal_gunluk "
-    "where satir_id = :SATIR and satis_id is not null order by id desc");
+QString lineSelect() {
+    return QStringLiteral("select first %1 zaman, kullanici, el_terminali, islem, degisim from terminal_gunluk "
+                          "where satir_id = :SATIR and satis_id is not null order by id desc")
+        .arg(sales::LineHistory::MostRows);
+}
 
 constexpr int LightBlue = 16768405;
 
@@ -114,7 +116,7 @@ QStringList LineHistory::entries(core::Terminal& terminal, const QVariant& lineI
     data::Query rows(terminal.connection(), QStringLiteral("ibsatirgecmis"));
     rows.readOnly = true;
     rows.packetSize = MostRows;
-    rows.setSql(LineSelect);
+    rows.setSql(lineSelect());
     rows.param("SATIR").setAsInteger(lineId.toLongLong());
     rows.open();
     QStringList found;
