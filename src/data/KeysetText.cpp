@@ -46,12 +46,13 @@ QString unquoted(const QString& part) {
 // the server can start an index on it there.
 QString after(const std::vector<OrderColumn>& order, size_t from, std::vector<int>& boundary) {
     const QString& c = order[from].written;
+    const QString beyond = order[from].descending ? QStringLiteral("<") : QStringLiteral(">");
     boundary.push_back(static_cast<int>(from));
     if (from + 1 == order.size())
-        return c + QStringLiteral(" > ?");
+        return QStringLiteral("%1 %2 ?").arg(c, beyond);
     boundary.push_back(static_cast<int>(from));
     const QString rest = after(order, from + 1, boundary);
-    return QStringLiteral("(%1 > ? or (%1 = ? and %2))").arg(c, rest);
+    return QStringLiteral("(%1 %2 ? or (%1 = ? and %3))").arg(c, beyond, rest);
 }
 
 } // namespace
@@ -59,12 +60,13 @@ QString after(const std::vector<OrderColumn>& order, size_t from, std::vector<in
 std::optional<KeysetSelect> keysetSelect(const QString& parsedText) {
     static const QRegularExpression name(QStringLiteral(
         "^\\s*((?:[A-Za-z_][A-Za-z0-9_$]*|\"(?:[^\"]|\"\")+\")(?:\\s*\\.\\s*(?:[A-Za-z_][A-Za-z0-9_$]*|\"(?:[^\"]|\"\")+\"))?)"
-        "\\s*(?:(asc|ascending))?\\s*$"),
+        "\\s*(asc|ascending|desc|descending)?\\s*$"),
                                          QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression orderBy = keyword("order\\s+by");
     static const QRegularExpression where = keyword("where");
-    static const QRegularExpression clash = keyword("group\\s+by|having|union|plan|desc|descending|collate|nulls");
-    static const QStringList reserved = {QStringLiteral("ASC"), QStringLiteral("ASCENDING")};
+    static const QRegularExpression clash = keyword("group\\s+by|having|union|plan|collate|nulls");
+    static const QStringList reserved = {QStringLiteral("ASC"), QStringLiteral("ASCENDING"), QStringLiteral("DESC"),
+                                         QStringLiteral("DESCENDING")};
 
     if (pagedSelect(parsedText).isEmpty())
         return std::nullopt;
@@ -88,6 +90,7 @@ std::optional<KeysetSelect> keysetSelect(const QString& parsedText) {
         if (reserved.contains(last.toUpper()))
             return std::nullopt;
         column.name = unquoted(last);
+        column.descending = m.captured(2).startsWith(QLatin1String("desc"), Qt::CaseInsensitive);
         out.order.push_back(column);
     }
     if (out.order.empty())
@@ -96,7 +99,9 @@ std::optional<KeysetSelect> keysetSelect(const QString& parsedText) {
     QString condition = after(out.order, 0, out.boundary);
     if (out.order.size() > 1) {
         out.boundary.insert(out.boundary.begin(), 0);
-        condition = QStringLiteral("%1 >= ? and %2").arg(out.order.front().written, condition);
+        const OrderColumn& first = out.order.front();
+        condition = QStringLiteral("%1 %2 ? and %3")
+                        .arg(first.written, first.descending ? QStringLiteral("<=") : QStringLiteral(">="), condition);
     }
     std::vector<qsizetype> wheres;
     for (qsizetype at : topLevel(code, where))

@@ -16,6 +16,10 @@ namespace data::sql {
 struct OrderColumn {
     QString written;    // as the text writes it (qualified, quoted), for the condition
     QString name;       // the column's name as the server gives it (upper case unless quoted)
+    // The server places nulls last in a descending order, where a condition
+    // on the column would lose them: only a column that holds no null (one
+    // of the key's) may be read by key descending.
+    bool descending = false;
 };
 
 // A parsed select (placeholders written as ?) that reads the rows after a
@@ -30,12 +34,11 @@ struct KeysetSelect {
     std::vector<int> boundary;
 };
 
-// Empty when the select is not ordered by plain columns alone, ascending
-// (an expression, a position, a collation, a placement of nulls, or a
-// descending column, after which the server places nulls last, where a
-// condition on the column would lose them), or has a
-// clause of its own after its condition that a condition cannot be added
-// before (group by, having, union, plan), or limits or locks its rows.
+// Empty when the select is not ordered by plain columns alone, each
+// ascending or descending (an expression, a position, a collation or a
+// placement of nulls is not), or has a clause of its own after its
+// condition that a condition cannot be added before (group by, having,
+// union, plan), or limits or locks its rows.
 std::optional<KeysetSelect> keysetSelect(const QString& parsedText);
 
 } // namespace data::sql

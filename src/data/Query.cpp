@@ -344,10 +344,17 @@ bool Query::keysetUsable(const QString& parsedText) {
         resolveKeys();
         if (d.keys.isEmpty() || d.keysTable.isEmpty())
             return false;
+        const auto isKey = [&](const QString& name) {
+            return std::any_of(d.keys.begin(), d.keys.end(),
+                               [&](const QString& k) { return name.compare(k, Qt::CaseInsensitive) == 0; });
+        };
         for (const QString& k : d.keys)
             if (std::none_of(keyset->order.begin(), keyset->order.end(),
                              [&](const sql::OrderColumn& o) { return o.name.compare(k, Qt::CaseInsensitive) == 0; }))
                 return false;
+        if (std::any_of(keyset->order.begin(), keyset->order.end(),
+                        [&](const sql::OrderColumn& o) { return o.descending && !isKey(o.name); }))
+            return false;
         d.keyset = std::move(keyset);
         d.keysetColumns = std::move(columns);
     }

@@ -36,7 +36,12 @@ TEST(KeysetText, TheConditionGoesBeforeTheOrderAndAroundTheSelectsOwn) {
         {"select * from t", nullptr},
         {"select * from t order by 1", nullptr},
         {"select * from t order by upper(a), id", nullptr},
-        {"select * from t order by id desc", nullptr},
+        // Descending: the bound from the other side (the key's own column
+        // only is read so, see Query).
+        {"select * from t order by id desc", "select * from t \nwhere id < ?\norder by id desc\nfetch first ? rows only"},
+        {"select * from t order by a descending, id",
+         "select * from t \nwhere a <= ? and (a < ? or (a = ? and id > ?))\norder by a descending, id\nfetch first ? "
+         "rows only"},
         {"select * from t order by a nulls last, id", nullptr},
         {"select * from t order by a collate unicode_ci, id", nullptr},
         {"select a, count(*) from t group by a order by a", nullptr},
@@ -98,6 +103,15 @@ TEST_P(KeysetPaging, AnotherWritersInsertsAndDeletesBetweenPagesShowNoRowTwiceAn
          // Nulls first, then by price: 95 (1.5) comes after 100 (1.0), 15
          // (6.5) between 50 and 40, 25 is not a P.
          {10, 20, 100, 95, 80, 70, 60, 50, 15, 40}},
+        {"by the key descending, rows removed before the boundary and after it, a row added after it",
+         "select uid, uad from urunler order by uid desc", 3,
+         "delete from urunler where uid in (90, 50); insert into urunler (uid, uad) values (45, 'P45');",
+         {100, 90, 80, 70, 60, 45, 40, 30, 20, 10}},
+        // The nulls come last: a condition on the price would lose 10 and 20.
+        {"by a descending column that is not the key: the pages go by position",
+         "select uid, usonsatfiy from urunler order by usonsatfiy desc, uid", 2, "delete from urunler where uid = 30;",
+         // 30 and 40 read; 30 gone, the next page skips two rows: 50 is lost.
+         {30, 40, 60, 70, 80, 90, 100, 10, 20}},
         {"by a column that is null at the boundary: that page goes by position",
          "select uid, usonsatfiy from urunler order by usonsatfiy, uid", 2, "delete from urunler where uid = 90;",
          // 10 and 20 read, both null: the next page skips two rows.

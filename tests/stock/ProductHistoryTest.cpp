@@ -93,19 +93,25 @@ TEST_F(ProductHistoryTest, ListsTheProductsOwnChangesNewestFirstWhileShownOnly) 
 }
 
 // A long history comes a packet at a time as the clerk scrolls, each packet
-// on a transaction of its own, and stays newest first across them.
+// on a transaction of its own, and stays newest first across them; a change
+// another terminal writes meanwhile pushes no row shown into the next packet
+// a second time.
 TEST_F(ProductHistoryTest, ALongHistoryComesAsTheGridScrolls) {
     constexpr int Rows = 30;
-    for (int i = 1; i <= Rows; ++i)
+    const auto change = [this](int i) {
         db.exec(QStringLiteral("insert into terminal_gunluk (anahtar, kullanici, el_terminali, islem, urun_id, degisim) "
                                "values (?, 'AYSE', 'EL-3', 'fiyat/reyon değişti', 1, ?)"),
                 {QStringLiteral("%1").arg(i, 32, 10, QLatin1Char('0')), QStringLiteral("fiyat %1,00 → %2,00").arg(i - 1).arg(i)});
+    };
+    for (int i = 1; i <= Rows; ++i)
+        change(i);
     showScreen(form);
     scan(Tea);
     turnTo(form->history->page);
     data::Query& rows = form->history->query;
     EXPECT_LT(rows.recordCount(), Rows);
     EXPECT_FALSE(terminal.transaction().inTransaction());
+    change(Rows + 1);
 
     for (int tries = 0; !rows.allFetched() && tries < Rows; ++tries) {
         form->history->grid->scrollToBottom();
