@@ -41,18 +41,30 @@ QString unquoted(const QString& part) {
     return part.toUpper();
 }
 
+// The rows beyond the boundary's value of `c` in its direction (`ahead` as
+// written for an ascending column). A descending column's bound only
+// filters: the server cannot walk an ascending index backwards, and would
+// instead read the index's whole range below the bound, the whole table
+// near the top, to intersect it with the select's own index; "is true"
+// keeps the index out and the rows the same.
+QString bound(const OrderColumn& c, const QString& ahead) {
+    if (!c.descending)
+        return QStringLiteral("%1 %2 ?").arg(c.written, ahead);
+    const QString behind = QString(ahead).replace(QLatin1Char('>'), QLatin1Char('<'));
+    return QStringLiteral("(%1 %2 ?) is true").arg(c.written, behind);
+}
+
 // The condition that keeps the rows after the boundary row, for columns
 // from `from` on: the first column's bound stands alone in front, so that
 // the server can start an index on it there.
 QString after(const std::vector<OrderColumn>& order, size_t from, std::vector<int>& boundary) {
-    const QString& c = order[from].written;
-    const QString beyond = order[from].descending ? QStringLiteral("<") : QStringLiteral(">");
+    const OrderColumn& c = order[from];
     boundary.push_back(static_cast<int>(from));
     if (from + 1 == order.size())
-        return QStringLiteral("%1 %2 ?").arg(c, beyond);
+        return bound(c, QStringLiteral(">"));
     boundary.push_back(static_cast<int>(from));
     const QString rest = after(order, from + 1, boundary);
-    return QStringLiteral("(%1 %2 ? or (%1 = ? and %3))").arg(c, beyond, rest);
+    return QStringLiteral("(%1 or (%2 = ? and %3))").arg(bound(c, QStringLiteral(">")), c.written, rest);
 }
 
 } // namespace
@@ -99,9 +111,7 @@ std::optional<KeysetSelect> keysetSelect(const QString& parsedText) {
     QString condition = after(out.order, 0, out.boundary);
     if (out.order.size() > 1) {
         out.boundary.insert(out.boundary.begin(), 0);
-        const OrderColumn& first = out.order.front();
-        condition = QStringLiteral("%1 %2 ? and %3")
-                        .arg(first.written, first.descending ? QStringLiteral("<=") : QStringLiteral(">="), condition);
+        condition = QStringLiteral("%1 and %2").arg(bound(out.order.front(), QStringLiteral(">=")), condition);
     }
     std::vector<qsizetype> wheres;
     for (qsizetype at : topLevel(code, where))

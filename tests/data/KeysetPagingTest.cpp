@@ -36,12 +36,13 @@ TEST(KeysetText, TheConditionGoesBeforeTheOrderAndAroundTheSelectsOwn) {
         {"select * from t", nullptr},
         {"select * from t order by 1", nullptr},
         {"select * from t order by upper(a), id", nullptr},
-        // Descending: the bound from the other side (the key's own column
-        // only is read so, see Query).
-        {"select * from t order by id desc", "select * from t \nwhere id < ?\norder by id desc\nfetch first ? rows only"},
+        // Descending: the bound from the other side, as a filter that no
+        // index serves (the key's own columns only are read so, see Query).
+        {"select * from t order by id desc",
+         "select * from t \nwhere (id < ?) is true\norder by id desc\nfetch first ? rows only"},
         {"select * from t order by a descending, id",
-         "select * from t \nwhere a <= ? and (a < ? or (a = ? and id > ?))\norder by a descending, id\nfetch first ? "
-         "rows only"},
+         "select * from t \nwhere (a <= ?) is true and ((a < ?) is true or (a = ? and id > ?))\norder by a "
+         "descending, id\nfetch first ? rows only"},
         {"select * from t order by a nulls last, id", nullptr},
         {"select * from t order by a collate unicode_ci, id", nullptr},
         {"select a, count(*) from t group by a order by a", nullptr},

@@ -113,10 +113,19 @@ TEST_F(ProductHistoryTest, ALongHistoryComesAsTheGridScrolls) {
     EXPECT_FALSE(terminal.transaction().inTransaction());
     change(Rows + 1);
 
+    // The later pages read the product's rows by its index alone, as the
+    // first: the bound of a page is no reason to read the key's index too.
+    QStringList plans;
+    data::setStatementObserver([&plans](const data::StatementTrace& t) { plans << t.plan; });
     for (int tries = 0; !rows.allFetched() && tries < Rows; ++tries) {
         form->history->grid->scrollToBottom();
         QCoreApplication::processEvents();
     }
+    data::setStatementObserver(nullptr);
+    plans.removeAll(QString());
+    ASSERT_FALSE(plans.isEmpty());
+    for (const QString& plan : plans)
+        EXPECT_EQ(plan, QStringLiteral("PLAN SORT (TERMINAL_GUNLUK INDEX (IX_TERMINAL_GUNLUK_URUN))"));
     ASSERT_EQ(rows.recordCount(), Rows);
     for (int r = 0; r < Rows; ++r) {
         rows.moveTo(r);
