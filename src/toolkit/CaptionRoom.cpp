@@ -90,12 +90,16 @@ int textEnd(const QLabel* label) {
     return label->x() + text.right() + 1;
 }
 
-// Rows meet when they share more than the two pixels that controls stacked
-// one above the other share in these screens.
+// The rows a control takes; a label's less the two rows above and below its
+// letters, which labels stacked one above the other share.
+QRect rowsOf(const QWidget* w) {
+    return qobject_cast<const QLabel*>(w) ? w->geometry().adjusted(0, 2, 0, -2) : w->geometry();
+}
+
 bool rowsMeet(const QWidget* a, const QWidget* b) {
-    const QRect ra = a->geometry();
-    const QRect rb = b->geometry();
-    return std::min(ra.bottom(), rb.bottom()) - std::max(ra.top(), rb.top()) + 1 > 2;
+    const QRect ra = rowsOf(a);
+    const QRect rb = rowsOf(b);
+    return std::max(ra.top(), rb.top()) <= std::min(ra.bottom(), rb.bottom());
 }
 
 } // namespace

@@ -130,6 +130,7 @@ TEST(CaptionRoom, ACaptionLabelMovesTheValuesItRunsIntoAlongItsRow) {
         {"the next value on the row keeps its gap", -2, 11, false, Next::OnTheRow, 2, 2},
         {"a control taller than the row stays", -2, 11, false, Next::TallerThanTheRow, 2, 0},
         {"a control on the next row stays", -2, 24, false, Next::None, 0, 0},
+        {"a label of the row above, sharing the rows around the letters, stays", -2, -2, false, Next::None, 0, 0},
         {"a hidden control stays", -2, 11, true, Next::None, 0, 0},
         {"the row would pass the form's edge: nothing moves", -2, 11, false, Next::AtTheFormsEdge, 0, 0},
     };
