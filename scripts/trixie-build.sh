@@ -4,7 +4,7 @@
 # Qt 6.8 and Firebird 4.0's client library with its embedded engine
 # (Engine13, which makes and opens ODS 13 databases).
 #
-#   scripts/trixie-build.sh [--servers] [CTEST_ARGS...]     e.g. -R DemoStore
+#   scripts/trixie-build.sh [--servers] [--day] [CTEST_ARGS...]   e.g. -R DemoStore
 #
 # Needs root (debootstrap, chroot, mounts). Everything lives in build-trixie/
 # (or TERMINAL_TRIXIE_BUILD_DIR):
@@ -22,16 +22,20 @@
 # store's server of either version. The embedded engine here makes ODS 13
 # files, which a 3.0 server cannot open, so the tests make their databases
 # through the server, in a folder of this machine's /tmp that the root sees
-# at the same path.
+# at the same path. With --day (alone or after --servers) the short hostile
+# store day of scripts/test.sh, with its settings read from there, is played
+# from this build against each of those servers, and its check's verdict
+# fails the run as it does there.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 servers=0
-if [[ ${1:-} == --servers ]]; then
-  servers=1
+day=0
+while [[ ${1:-} == --servers || ${1:-} == --day ]]; do
+  [[ $1 == --servers ]] && servers=1 || day=1
   shift
-fi
+done
 
 if [[ $(id -u) -ne 0 ]]; then
   echo "trixie-build.sh: needs root (debootstrap, chroot, mounts)" >&2
@@ -142,10 +146,20 @@ tail -15 "$dir/tests.log"
 echo "tests took $(($(date +%s) - built)) s"
 ((status == 0)) || { echo "FAIL: tests (all of them in $dir/tests.log)" >&2; exit 1; }
 
-if ((servers)); then
+if ((servers || day)); then
   # The same selection as scripts/test.sh's, read from it so the two agree.
   server_tests=$(sed -n "s/^server_tests='\(.*\)'$/\1/p" scripts/test.sh)
   [[ -n $server_tests ]] || { echo "trixie-build.sh: no server_tests in scripts/test.sh" >&2; exit 1; }
+  # The short day is scripts/test.sh's own function, settings and all: it
+  # runs bench_store behind the command prefix it is given.
+  eval "$(sed -n '/^short_day() {$/,/^}$/p' scripts/test.sh)"
+  declare -F short_day >/dev/null || { echo "trixie-build.sh: no short_day in scripts/test.sh" >&2; exit 1; }
+  # in_root clears the environment; the day's BENCH_ settings go in by name.
+  in_root_with_bench() {
+    local v settings=()
+    for v in ${!BENCH_@}; do settings+=("$v=${!v}"); done
+    in_root env "${settings[@]}" "$@"
+  }
   port=${TERMINAL_TEST_PORT:-30550}
   versions=(3)
   [[ ${TERMINAL_SKIP_FB4:-0} == 1 ]] || versions+=(4)
@@ -167,16 +181,29 @@ if ((servers)); then
     server_dirs[v]=$shared/server$v
     TERMINAL_TEST_SERVER_VERSION=$v TERMINAL_TEST_PORT=$((port + v - 3)) \
       bash scripts/test-server.sh start "${server_dirs[v]}"
-    echo "=== the tests through a server, against Firebird $v.0 on 127.0.0.1/$((port + v - 3))"
-    started=$(date +%s)
-    status=0
-    in_root env QT_QPA_PLATFORM=offscreen TMPDIR="$shared" \
-      TERMINAL_TEST_SERVER=127.0.0.1/$((port + v - 3)) TERMINAL_TEST_SERVER_VERSION=$v \
-      ctest --test-dir /build --output-on-failure -j"$test_jobs" -R "$server_tests" \
-      >"$dir/tests-fb$v.log" 2>&1 || status=$?
-    tail -8 "$dir/tests-fb$v.log"
-    echo "took $(($(date +%s) - started)) s"
-    ((status == 0)) || { echo "FAIL: tests against Firebird $v.0 (all of them in $dir/tests-fb$v.log)" >&2; exit 1; }
+    on_server=(QT_QPA_PLATFORM=offscreen TMPDIR="$shared"
+      TERMINAL_TEST_SERVER=127.0.0.1/$((port + v - 3)) TERMINAL_TEST_SERVER_VERSION=$v)
+    if ((servers)); then
+      echo "=== the tests through a server, against Firebird $v.0 on 127.0.0.1/$((port + v - 3))"
+      started=$(date +%s)
+      status=0
+      in_root env "${on_server[@]}" ctest --test-dir /build --output-on-failure -j"$test_jobs" -R "$server_tests" \
+        >"$dir/tests-fb$v.log" 2>&1 || status=$?
+      tail -8 "$dir/tests-fb$v.log"
+      echo "took $(($(date +%s) - started)) s"
+      ((status == 0)) || { echo "FAIL: tests against Firebird $v.0 (all of them in $dir/tests-fb$v.log)" >&2; exit 1; }
+    fi
+    if ((day)); then
+      echo "=== the short hostile store day (bench_store) and its check, against Firebird $v.0"
+      started=$(date +%s)
+      status=0
+      TERMINAL_BUILD_DIR=/build short_day in_root_with_bench "${on_server[@]}" \
+        >"$dir/day-fb$v.log" 2>&1 || status=$?
+      # The figures and the check's verdict.
+      sed -n '/^=== N = /,$p' "$dir/day-fb$v.log"
+      echo "took $(($(date +%s) - started)) s"
+      ((status == 0)) || { echo "FAIL: the store day against Firebird $v.0 (all of it in $dir/day-fb$v.log)" >&2; exit 1; }
+    fi
   done
 fi
 echo "PASS: built and tested on Debian 13"

@@ -1,5 +1,7 @@
 #include "datacontrols/PagedPickList.h"
 
+#include <QAbstractItemView>
+
 #include <algorithm>
 
 #include "data/SqlText.h"
@@ -26,7 +28,12 @@ void PagedPickList::fill() {
     readPage(nextPageRows());
 }
 
-bool PagedPickList::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !complete_; }
+// Only an open list reads on: under Debian 13's Qt 6.8 the combo's hidden
+// list asked for more as soon as the first page was in, and every opening
+// read a second page.
+bool PagedPickList::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !complete_ && box_.view()->isVisible();
+}
 
 void PagedPickList::fetchMore(const QModelIndex& parent) {
     if (canFetchMore(parent))

@@ -1,5 +1,7 @@
 #include "invoice/ListLook.h"
 
+#include "toolkit/CaptionRoom.h"
+
 namespace invoice {
 
 namespace {
@@ -17,6 +19,8 @@ tk::Label* ListLook::label(const QString& caption, int x, int y, bool value) con
     tk::setFont(l, QStringLiteral("Arial"), 11);
     if (value)
         tk::setFontColor(l, Red);
+    else
+        tk::keepRowClearForCaption(l);
     tk::place(l, x, y);
     return l;
 }

@@ -3,10 +3,12 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QEvent>
+#include <QLabel>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 
 #include <algorithm>
+#include <vector>
 
 namespace tk {
 
@@ -60,24 +62,89 @@ void widenToCaption(QAbstractButton* button) {
 
 namespace {
 
-class CaptionKeeper : public QObject {
+// Runs `measure` on the widget when it is shown, and when its font changes
+// while shown.
+class OnShowAndFont : public QObject {
 public:
-    explicit CaptionKeeper(QAbstractButton* button) : QObject(button), button_(button) {}
+    OnShowAndFont(QWidget* widget, void (*measure)(QWidget*)) : QObject(widget), widget_(widget), measure_(measure) {}
 
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == button_ &&
-            (e->type() == QEvent::Show || (e->type() == QEvent::FontChange && button_->isVisible())))
-            widenToCaption(button_);
+        if (watched == widget_ &&
+            (e->type() == QEvent::Show || (e->type() == QEvent::FontChange && widget_->isVisible())))
+            measure_(widget_);
         return false;
     }
 
 private:
-    QAbstractButton* button_;
+    QWidget* widget_;
+    void (*measure_)(QWidget*);
 };
+
+// Where a label's text ends on its parent, as its font advances it: the
+// next text may begin there.
+int textEnd(const QLabel* label) {
+    const QRect room = label->contentsRect();
+    const int advance = label->fontMetrics().horizontalAdvance(label->text());
+    const QRect text = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                           QSize(advance, room.height()), room);
+    return label->x() + text.right() + 1;
+}
+
+// The rows a control takes; a label's less the two rows above and below its
+// letters, which labels stacked one above the other share.
+QRect rowsOf(const QWidget* w) {
+    return qobject_cast<const QLabel*>(w) ? w->geometry().adjusted(0, 2, 0, -2) : w->geometry();
+}
+
+bool rowsMeet(const QWidget* a, const QWidget* b) {
+    const QRect ra = rowsOf(a);
+    const QRect rb = rowsOf(b);
+    return std::max(ra.top(), rb.top()) <= std::min(ra.bottom(), rb.bottom());
+}
 
 } // namespace
 
-void keepCaptionWhole(QAbstractButton* button) { button->installEventFilter(new CaptionKeeper(button)); }
+void keepCaptionWhole(QAbstractButton* button) {
+    button->installEventFilter(
+        new OnShowAndFont(button, [](QWidget* w) { widenToCaption(static_cast<QAbstractButton*>(w)); }));
+}
+
+void clearRowForCaption(QLabel* caption) {
+    QWidget* parent = caption->parentWidget();
+    if (!parent || caption->isHidden())
+        return;
+    const int end = textEnd(caption);
+    // The controls right of the caption that its text runs into, and those
+    // within its row's height after them, which keep their gaps: they all
+    // move by as much as the caption runs into the first.
+    const QRect row = caption->geometry().adjusted(0, -2, 0, 2);
+    std::vector<QWidget*> beside;
+    int firstHit = end;
+    for (QObject* child : parent->children()) {
+        auto* other = qobject_cast<QWidget*>(child);
+        if (!other || other == caption || other->isWindow() || other->isHidden() || other->x() <= caption->x())
+            continue;
+        const bool runInto = other->x() < end && rowsMeet(caption, other);
+        if (runInto)
+            firstHit = std::min(firstHit, other->x());
+        if (runInto || (other->y() >= row.top() && other->geometry().bottom() <= row.bottom()))
+            beside.push_back(other);
+    }
+    const int by = end - firstHit;
+    if (by <= 0)
+        return;
+    std::erase_if(beside, [firstHit](const QWidget* w) { return w->x() < firstHit; });
+    if (std::any_of(beside.begin(), beside.end(),
+                    [parent, by](const QWidget* w) { return w->geometry().right() + by >= parent->width(); }))
+        return;
+    for (QWidget* w : beside)
+        w->move(w->x() + by, w->y());
+}
+
+void keepRowClearForCaption(QLabel* caption) {
+    caption->installEventFilter(
+        new OnShowAndFont(caption, [](QWidget* w) { clearRowForCaption(static_cast<QLabel*>(w)); }));
+}
 
 std::vector<int> widthsFittingNeeds(const std::vector<int>& widths, const std::vector<int>& needs) {
     std::vector<int> out = widths;

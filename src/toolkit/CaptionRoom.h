@@ -10,6 +10,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QLabel;
 
 namespace tk {
 
@@ -19,6 +20,15 @@ namespace tk {
 void widenToCaption(QAbstractButton* button);
 // Does so whenever the button is shown, and when its font changes while shown.
 void keepCaptionWhole(QAbstractButton* button);
+
+// Moves the controls a caption label's text runs into on its row to the
+// right, so the caption's last letter ends where the value beside it
+// begins, and the controls after them within the row's height by as much,
+// so the row keeps its gaps; only into free room: when one would pass its
+// parent's edge, nothing moves.
+void clearRowForCaption(QLabel* caption);
+// Does so whenever the caption is shown, and when its font changes while shown.
+void keepRowClearForCaption(QLabel* caption);
 
 // Widths for a row of columns in which each column is at least as wide as
 // it needs (needs[i], 0 for a column that shows nothing). What a column

@@ -223,23 +223,40 @@ private:
             fail(label, QStringLiteral("%1 rows of its letters are cut off where it draws them").arg(cut));
     }
 
-    // Controls stacked above a shown label must not lie over its text. A
-    // label's box is two pixels taller than its letters above and below and
-    // a pixel wider at each end, so labels side by side may share those.
+    // Where a label's text lies on its parent: as wide as its font advances
+    // it, so a caption's last letter and the first of the value beside it
+    // may meet but not run into each other; its box less the two rows above
+    // and below its letters, which labels stacked in rows share.
+    static QRect textArea(const QLabel* label, const QRect& box) {
+        const QRect room = box.marginsRemoved(label->contentsMargins());
+        const int advance = QFontMetrics(label->font()).horizontalAdvance(label->text());
+        const QRect line = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                               QSize(advance, room.height()), room);
+        return QRect(line.left(), box.top() + 2, advance, box.height() - 4);
+    }
+
+    // Controls stacked above a shown label must not lie over its text, and
+    // the text must not run into the control beside it.
     void checkUncovered(QLabel* label) {
         if (!label->isVisibleTo(&form_) || coveredByDesign(label))
             return;
         QWidget* parent = label->parentWidget();
-        const QRect text = QRect(label->pos(), label->sizeHint()).adjusted(1, 2, -1, -2);
+        const QRect text = textArea(label, QRect(label->pos(), label->sizeHint()));
         const QObjectList& siblings = parent->children();
         for (qsizetype i = siblings.indexOf(label) + 1; i < siblings.size(); ++i) {
             auto* above = qobject_cast<QWidget*>(siblings[i]);
             if (!above || above->isWindow() || !above->isVisibleTo(&form_))
                 continue;
             QRect area = above->geometry();
-            if (qobject_cast<QLabel*>(above))
-                area.adjust(1, 2, -1, -2);
-            if (area.intersects(text))
+            if (auto* other = qobject_cast<QLabel*>(above); other && !other->text().isEmpty())
+                area = textArea(other, area);
+            if (!area.intersects(text))
+                continue;
+            if (area.left() > text.left())
+                fail(label, QStringLiteral("runs %1 pixels into %2")
+                                .arg(text.right() + 1 - area.left())
+                                .arg(describe(above, &form_)));
+            else
                 fail(label, QStringLiteral("lies under %1").arg(describe(above, &form_)));
         }
     }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -156,9 +157,12 @@ TEST_F(PurchaseListTest, OpensWithItsControlsInPlaceAndTheFirmNamesSorted) {
         QString caption;
         QPoint at;
     };
+    // Where a stand-in font draws the firm's caption wider than the
+    // handheld's, the firm's name moves right by what it would run into it.
+    const int pushed = std::max(0, f.Label2->x() + f.Label2->fontMetrics().horizontalAdvance(f.Label2->caption()) - 52);
     const Caption labels[] = {
         {f.Label1, QStringLiteral("Alış No:"), {3, 179}},   {f.Label4, QStringLiteral(".."), {52, 181}},
-        {f.Label2, QStringLiteral("Firma Adı:"), {3, 193}}, {f.Label5, QStringLiteral(".."), {52, 195}},
+        {f.Label2, QStringLiteral("Firma Adı:"), {3, 193}}, {f.Label5, QStringLiteral(".."), {52 + pushed, 195}},
         {f.Label3, QStringLiteral("Alış Top.:"), {120, 179}}, {f.Label6, QStringLiteral(".."), {168, 179}},
     };
     for (const Caption& l : labels) {

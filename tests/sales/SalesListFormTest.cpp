@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -180,11 +181,15 @@ TEST_F(SalesListTest, OpensWithItsControlsInPlaceAndTheFirmNamesSorted) {
         QString caption;
         QPoint at;
     };
+    // Where a stand-in font draws the firm's caption wider than the
+    // handheld's, the firm's id and name move right by what it would run
+    // into the id.
+    const int pushed = std::max(0, f.Label2->x() + f.Label2->fontMetrics().horizontalAdvance(f.Label2->caption()) - 64);
     const Caption labels[] = {
         {f.Label1, QStringLiteral("Satış No:"), {1, 181}},   {f.Label4, QStringLiteral("00"), {54, 181}},
         {f.Label3, QStringLiteral("Satış Top:"), {126, 181}}, {f.Label6, QStringLiteral("00"), {182, 181}},
-        {f.Label2, QStringLiteral("Firma ID/Adı:"), {1, 196}}, {f.Label8, QStringLiteral("00"), {64, 197}},
-        {f.Label5, QStringLiteral("00"), {83, 197}},          {f.Label7, QStringLiteral("Fat.İskonto:"), {0, 210}},
+        {f.Label2, QStringLiteral("Firma ID/Adı:"), {1, 196}}, {f.Label8, QStringLiteral("00"), {64 + pushed, 197}},
+        {f.Label5, QStringLiteral("00"), {83 + pushed, 197}}, {f.Label7, QStringLiteral("Fat.İskonto:"), {0, 210}},
     };
     for (const Caption& l : labels) {
         EXPECT_EQ(l.label->caption(), l.caption);

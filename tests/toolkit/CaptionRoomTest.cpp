@@ -1,8 +1,10 @@
 // Room for a caption that a stand-in font draws wider than the handheld's:
 // radio buttons and check boxes widen into free room only, grid columns
-// trade room so that each title shows whole and the row keeps its width.
+// trade room so that each title shows whole and the row keeps its width,
+// and the values a caption label runs into move along its row.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QStyleOptionButton>
 
 #include "toolkit/CaptionRoom.h"
@@ -96,6 +98,80 @@ TEST(CaptionRoom, AShownButtonWidensWhenItsFontGrows) {
     ASSERT_GE(captionSpare(radio), 0);
     tk::setFont(radio, QStringLiteral("Tahoma"), 22);
     EXPECT_EQ(captionSpare(radio), 0);
+}
+
+// Where a label's text ends on its form.
+int textEnd(const tk::Label* l) { return l->x() + l->fontMetrics().horizontalAdvance(l->text()); }
+
+// The sales list's caption, at 1,10 in its font.
+tk::Label* captionKeepingItsRowClear(tk::Form& form) {
+    auto* caption = new tk::Label(&form, QStringLiteral("Firma ID/Adı:"));
+    tk::setFont(caption, QStringLiteral("Arial"), 11);
+    tk::place(caption, 1, 10);
+    tk::keepRowClearForCaption(caption);
+    return caption;
+}
+
+TEST(CaptionRoom, ACaptionLabelMovesTheValuesItRunsIntoAlongItsRow) {
+    enum class Next { None, OnTheRow, TallerThanTheRow, AtTheFormsEdge };
+    struct Case {
+        const char* what;
+        int valueFromEnd;    // the value's left edge, from where the caption's text ends
+        int valueY;          // the caption is at 1,10, 15 high
+        bool valueHidden;
+        Next next;           // a control after the value, 2 pixels past its text
+        int valueMoves;
+        int nextMoves;
+    };
+    const Case cases[] = {
+        {"runs 2 pixels into its value: the value moves 2", -2, 11, false, Next::None, 2, 0},
+        {"the value begins where the caption ends: nothing moves", 0, 11, false, Next::None, 0, 0},
+        {"room between them: nothing moves", 3, 11, false, Next::None, 0, 0},
+        {"the next value on the row keeps its gap", -2, 11, false, Next::OnTheRow, 2, 2},
+        {"a control taller than the row stays", -2, 11, false, Next::TallerThanTheRow, 2, 0},
+        {"a control on the next row stays", -2, 24, false, Next::None, 0, 0},
+        {"a label of the row above, sharing the rows around the letters, stays", -2, -2, false, Next::None, 0, 0},
+        {"a hidden control stays", -2, 11, true, Next::None, 0, 0},
+        {"the row would pass the form's edge: nothing moves", -2, 11, false, Next::AtTheFormsEdge, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tk::Form form(nullptr);
+        form.resize(240, 100);
+        tk::Label* caption = captionKeepingItsRowClear(form);
+        auto* value = new tk::Label(&form, QStringLiteral("123"));
+        tk::setFont(value, QStringLiteral("Arial"), 11);
+        const int valueX = textEnd(caption) + c.valueFromEnd;
+        tk::place(value, valueX, c.valueY);
+        value->setHidden(c.valueHidden);
+        QWidget* next = nullptr;
+        if (c.next != Next::None) {
+            next = new tk::Label(&form, QStringLiteral("YILDIZ"));
+            const int x = c.next == Next::AtTheFormsEdge ? 200 : textEnd(value) + 2;
+            tk::place(next, x, c.valueY, 40, c.next == Next::TallerThanTheRow ? 30 : 15);
+        }
+        const int nextX = next ? next->x() : 0;
+        form.show();
+        EXPECT_EQ(value->x(), valueX + c.valueMoves);
+        EXPECT_EQ(value->y(), c.valueY);
+        EXPECT_EQ(caption->pos(), QPoint(1, 10));
+        if (next) {
+            EXPECT_EQ(next->x(), nextX + c.nextMoves);
+        }
+    }
+}
+
+// A font changed on a shown caption is measured again.
+TEST(CaptionRoom, AShownCaptionMovesItsValueWhenItsFontGrows) {
+    tk::Form form(nullptr);
+    form.resize(240, 100);
+    tk::Label* caption = captionKeepingItsRowClear(form);
+    auto* value = new tk::Label(&form, QStringLiteral("123"));
+    tk::place(value, textEnd(caption) + 2, 11);
+    form.show();
+    ASSERT_EQ(value->x(), textEnd(caption) + 2);
+    tk::setFont(caption, QStringLiteral("Arial"), 16);
+    EXPECT_EQ(value->x(), textEnd(caption));
 }
 
 } // namespace
