@@ -42,23 +42,13 @@ inline QObject& pendingWaits() {
     return owner;
 }
 
-// Ends the waits whose window has not been shown and says how many there
-// were. A window a test waited for in vain must not be taken for a later
-// window of the same class, with the earlier step's state: the test
-// programs' main ends them with each test, and a test whose action may or
-// may not open a window ends them once that action has returned (a modal
-// window opens and closes within the press that opens it).
-inline int endPendingWaits() {
-    const QObjectList waits = pendingWaits().children();
-    // A wait that has run its step or timed out is stopped, its deletion
-    // still queued: it is no longer pending.
-    const auto pending = std::count_if(waits.begin(), waits.end(), [](QObject* wait) {
-        auto* timer = qobject_cast<QTimer*>(wait);
-        return timer && timer->isActive();
-    });
-    qDeleteAll(waits);
-    return static_cast<int>(pending);
-}
+// Ends the waits whose window has not been shown. A window a test waited
+// for in vain must not be taken for a later window of the same class, with
+// the earlier step's state: the test programs' main ends them with each
+// test, and a test whose action may or may not open a window ends them once
+// that action has returned (a modal window opens and closes within the
+// press that opens it).
+inline void endPendingWaits() { qDeleteAll(pendingWaits().children()); }
 
 // Runs `step` once the next modal window of class T is shown, then leaves it
 // to the caller to close it (step usually ends by closing the window).
