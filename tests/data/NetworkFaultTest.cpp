@@ -476,11 +476,14 @@ TEST_F(NetworkFaults, IdleAttachmentIsLetGo) {
     }
     EXPECT_TRUE(conn->attached());
     EXPECT_EQ(q.field(0).asInteger(), first);
+    // The setting counts from the disconnect, not from the look that
+    // follows it: the administrator's first look attaches, which on a busy
+    // machine takes a good part of the setting.
+    QElapsedTimer idle;
+    idle.start();
     conn->disconnect();
     EXPECT_TRUE(attachedOnServer(first));
 
-    QElapsedTimer idle;
-    idle.start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !conn->attached(); }, 5000));
     EXPECT_GE(idle.elapsed(), 900) << "kept for the setting";
     EXPECT_FALSE(attachedOnServer(first));

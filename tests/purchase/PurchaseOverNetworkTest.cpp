@@ -125,6 +125,10 @@ TEST_F(PurchaseOverNetwork, TheLinesScreenGetsOverACutLink) {
 
         proxy->dropAll();
         c.action(f);
+        // The press has returned: a lines screen it opened was shown and
+        // closed within it, and one it did not open never will be. Its wait
+        // must not take the next press's screen for its own.
+        testsupport::endPendingWaits();
         EXPECT_EQ(dialogs.errors().size(), 1) << dialogs.texts().join('|').toStdString();
         EXPECT_EQ(storedLines(), "101:3:24.00");
 
@@ -206,27 +210,18 @@ TEST_F(PurchaseOverNetwork, TheListGetsOverACutLink) {
     int linesShown = 0;
     QString headerShown;
     // Runs `steps` in the lines screen the clerk's press opens.
-    const auto onLines = [&](const std::function<void(TForm7&)>& steps, int timeoutMs = 10000) {
-        testsupport::whenShown<TForm7>(
-            [&, steps](TForm7* form) {
-                ++linesShown;
-                headerShown = form->Label6->caption();
-                steps(*form);
-                form->close();
-            },
-            timeoutMs);
+    const auto onLines = [&](const std::function<void(TForm7&)>& steps) {
+        testsupport::whenShown<TForm7>([&, steps](TForm7* form) {
+            ++linesShown;
+            headerShown = form->Label6->caption();
+            steps(*form);
+            form->close();
+        });
     };
     const auto listOpen = [](TForm5& f) { testsupport::click(f.Button1); };
     const auto newInvoice = [&](TForm5& f) {
         onLines([](TForm7&) {});
         testsupport::click(f.Button2);
-    };
-    // Should the invoice start on the cut link, its lines screen is closed
-    // again, not left waiting for the next case.
-    const auto tryNewInvoice = [&](TForm5& f) {
-        onLines([](TForm7&) {}, 500);
-        testsupport::click(f.Button2);
-        QTest::qWait(600);
     };
     const auto contents = [&](TForm5& f) {
         onLines([](TForm7&) {});
@@ -234,7 +229,7 @@ TEST_F(PurchaseOverNetwork, TheListGetsOverACutLink) {
     };
     const Case cases[] = {
         {"Alışlar", listOpen, listOpen, 0, 0, "1", ""},
-        {"Yeni Alış", tryNewInvoice, newInvoice, 0, 1, "2", ""},
+        {"Yeni Alış", newInvoice, newInvoice, 0, 1, "2", ""},
         // The lines screen opens on the cut link and shows the error; the
         // clerk's first line there brings it back.
         {"Fatura İçeriği",
@@ -262,6 +257,10 @@ TEST_F(PurchaseOverNetwork, TheListGetsOverACutLink) {
         proxy->dropAll();
         linesShown = 0;
         c.action(f);
+        // The press has returned: a lines screen it opened was shown and
+        // closed within it, and one it did not open never will be. Its wait
+        // must not take the next press's screen for its own.
+        testsupport::endPendingWaits();
         EXPECT_EQ(dialogs.errors().size(), 1) << dialogs.texts().join('|').toStdString();
         EXPECT_EQ(dialogs.messages(), QStringList{});
         EXPECT_EQ(headerCount(), "1");

@@ -68,26 +68,17 @@ TEST_F(SalesListOverNetwork, TheListGetsOverACutLink) {
     };
     QString linesShown;
     // Runs `steps` in the lines screen the clerk's press opens.
-    const auto onLines = [&](const std::function<void(TForm8&)>& steps, int timeoutMs = 10000) {
-        testsupport::whenShown<TForm8>(
-            [&, steps](TForm8* form) {
-                linesShown = QString::number(form->DBGrid2->model()->rowCount());
-                steps(*form);
-                form->close();
-            },
-            timeoutMs);
+    const auto onLines = [&](const std::function<void(TForm8&)>& steps) {
+        testsupport::whenShown<TForm8>([&, steps](TForm8* form) {
+            linesShown = QString::number(form->DBGrid2->model()->rowCount());
+            steps(*form);
+            form->close();
+        });
     };
     const auto listOpen = [](TForm6& f) { testsupport::click(f.Button1); };
     const auto newSale = [&](TForm6& f) {
         onLines([](TForm8&) {});
         testsupport::click(f.Button2);
-    };
-    // Should the sale start on the cut link, its lines screen is closed
-    // again, not left waiting for the next case.
-    const auto tryNewSale = [&](TForm6& f) {
-        onLines([](TForm8&) {}, 500);
-        testsupport::click(f.Button2);
-        QTest::qWait(600);
     };
     const auto addLine = [](TForm8& f) {
         testsupport::typeText(f.Edit1, QStringLiteral("7770001000011"));
@@ -99,15 +90,14 @@ TEST_F(SalesListOverNetwork, TheListGetsOverACutLink) {
     const Case cases[] = {
         {"Satışlar", listOpen, listOpen, false, "70:A:1", "", ""},
         // The database numbers the new sale.
-        {"Yeni Satış", tryNewSale, newSale, false, "1:A:1 70:A:1", "", "0"},
+        {"Yeni Satış", newSale, newSale, false, "1:A:1 70:A:1", "", "0"},
         // The sale is read again by its id before its lines open: on the cut
         // link that read fails and nothing opens; the next press opens the
         // lines, where the clerk's first line goes in.
         {"Fatura İçeriği",
          [&](TForm6& f) {
-             onLines(addLine, 500);
+             onLines(addLine);
              testsupport::click(f.Button3);
-             QTest::qWait(600);
          },
          [&](TForm6& f) {
              listOpen(f);
@@ -130,6 +120,10 @@ TEST_F(SalesListOverNetwork, TheListGetsOverACutLink) {
         proxy->dropAll();
         linesShown.clear();
         c.action(f);
+        // The press has returned: a lines screen it opened was shown and
+        // closed within it, and one it did not open never will be. Its wait
+        // must not take the next press's screen for its own.
+        testsupport::endPendingWaits();
         EXPECT_EQ(!linesShown.isEmpty(), c.actionOpensLines);
         EXPECT_EQ(dialogs.errors().size(), 1) << dialogs.texts().join('|').toStdString();
         EXPECT_EQ(dialogs.messages(), QStringList{});

@@ -36,16 +36,25 @@ inline void makeActive(QWidget& w) {
     QT_WARNING_POP
 }
 
-// The owner of the waits whenShown() leaves running; the test programs'
-// main ends them with each test, so that a window a test waited for in vain
-// is not taken for a later test's window, with the earlier test's state.
+// The owner of the waits whenShown() leaves running.
 inline QObject& pendingWaits() {
     static QObject owner;
     return owner;
 }
 
+// Ends the waits whose window has not been shown. A window a test waited
+// for in vain must not be taken for a later window of the same class, with
+// the earlier step's state: the test programs' main ends them with each
+// test, and a test whose action may or may not open a window ends them once
+// that action has returned (a modal window opens and closes within the
+// press that opens it).
+inline void endPendingWaits() { qDeleteAll(pendingWaits().children()); }
+
 // Runs `step` once the next modal window of class T is shown, then leaves it
 // to the caller to close it (step usually ends by closing the window).
+// `timeoutMs` counts the event loop's 10 ms turns, not time: a machine under
+// load gives fewer turns, and an action that blocks before its window opens
+// (a frozen link) uses none. It is a backstop, never the test's condition.
 template <class T>
 void whenShown(std::function<void(T*)> step, int timeoutMs = 10000) {
     auto* timer = new QTimer(&pendingWaits());

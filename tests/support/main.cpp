@@ -11,7 +11,7 @@
 namespace {
 // Ends the waits for a window that a test left behind.
 class EndPendingWaits : public ::testing::EmptyTestEventListener {
-    void OnTestEnd(const ::testing::TestInfo&) override { qDeleteAll(testsupport::pendingWaits().children()); }
+    void OnTestEnd(const ::testing::TestInfo&) override { testsupport::endPendingWaits(); }
 };
 } // namespace
 
