@@ -41,17 +41,17 @@ QString unquoted(const QString& part) {
     return part.toUpper();
 }
 
-// The rows beyond the boundary's value of `c` in its direction (`ahead` as
-// written for an ascending column). A descending column's bound only
-// filters: the server cannot walk an ascending index backwards, and would
-// instead read the index's whole range below the bound, the whole table
-// near the top, to intersect it with the select's own index; "is true"
-// keeps the index out and the rows the same.
-QString bound(const OrderColumn& c, const QString& ahead) {
+// The rows beyond the boundary's value of `c` in its direction, or at it
+// too. A descending column's bound only filters: the server cannot walk an
+// ascending index backwards, and would instead read the index's whole
+// range below the bound, the whole table near the top, to intersect it
+// with the select's own index; "is true" keeps the index out and the rows
+// the same.
+QString bound(const OrderColumn& c, bool orAt) {
+    const QString op = QLatin1Char(c.descending ? '<' : '>') + (orAt ? QStringLiteral("=") : QString());
     if (!c.descending)
-        return QStringLiteral("%1 %2 ?").arg(c.written, ahead);
-    const QString behind = QString(ahead).replace(QLatin1Char('>'), QLatin1Char('<'));
-    return QStringLiteral("(%1 %2 ?) is true").arg(c.written, behind);
+        return QStringLiteral("%1 %2 ?").arg(c.written, op);
+    return QStringLiteral("(%1 %2 ?) is true").arg(c.written, op);
 }
 
 // The condition that keeps the rows after the boundary row, for columns
@@ -61,10 +61,10 @@ QString after(const std::vector<OrderColumn>& order, size_t from, std::vector<in
     const OrderColumn& c = order[from];
     boundary.push_back(static_cast<int>(from));
     if (from + 1 == order.size())
-        return bound(c, QStringLiteral(">"));
+        return bound(c, false);
     boundary.push_back(static_cast<int>(from));
     const QString rest = after(order, from + 1, boundary);
-    return QStringLiteral("(%1 or (%2 = ? and %3))").arg(bound(c, QStringLiteral(">")), c.written, rest);
+    return QStringLiteral("(%1 or (%2 = ? and %3))").arg(bound(c, false), c.written, rest);
 }
 
 } // namespace
@@ -111,7 +111,7 @@ std::optional<KeysetSelect> keysetSelect(const QString& parsedText) {
     QString condition = after(out.order, 0, out.boundary);
     if (out.order.size() > 1) {
         out.boundary.insert(out.boundary.begin(), 0);
-        condition = QStringLiteral("%1 and %2").arg(bound(out.order.front(), QStringLiteral(">=")), condition);
+        condition = QStringLiteral("%1 and %2").arg(bound(out.order.front(), true), condition);
     }
     std::vector<qsizetype> wheres;
     for (qsizetype at : topLevel(code, where))
